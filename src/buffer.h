@@ -1,0 +1,97 @@
+// SpansetBuffer: assembles a span-set record one element at a time, in index
+// order, straight into the R vectors of the result.
+#ifndef CHRONOSET_BUFFER_H
+#define CHRONOSET_BUFFER_H
+
+#include <Rcpp.h>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "views.h"
+
+namespace chronoset {
+
+[[noreturn]] void stop_too_many_spans(long long count);
+
+class SpansetBuffer {
+ public:
+  Rcpp::IntegerVector size;
+  Rcpp::List starts;
+  Rcpp::List ends;
+  int* sizes;
+  long long count;
+  std::vector<double> pending_starts;
+  std::vector<double> pending_ends;
+
+  SpansetBuffer(long long n, int reserve)
+      : size(Rcpp::no_init(static_cast<R_xlen_t>(n))),
+        starts(static_cast<R_xlen_t>(n)),
+        ends(static_cast<R_xlen_t>(n)),
+        sizes(INTEGER(size)),
+        count(0) {
+    pending_starts.reserve(reserve);
+    pending_ends.reserve(reserve);
+  }
+
+  SpansetBuffer(const SpansetBuffer&) = delete;
+  SpansetBuffer& operator=(const SpansetBuffer&) = delete;
+
+  void add_na_element() {
+    // The lists were created full of NULL, so NA needs only its size.
+    sizes[count++] = NA_INTEGER;
+  }
+
+  void add_empty_element() { put(0, nullptr, nullptr); }
+
+  void add_scalar_element(double start, double end) { put(1, &start, &end); }
+
+  void add_inf_element() { add_scalar_element(R_NegInf, R_PosInf); }
+
+  void add_set_element(const SetView& set) { put(set.size, set.starts, set.ends); }
+
+  void add_set_element(const ScalarView& span) { add_scalar_element(span.start, span.end); }
+
+  void add_span(double start, double end) {
+    pending_starts.push_back(start);
+    pending_ends.push_back(end);
+  }
+
+  void finish_element() {
+    const std::size_t k = pending_starts.size();
+    if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
+    put(static_cast<int>(k), pending_starts.data(), pending_ends.data());
+    pending_starts.clear();
+    pending_ends.clear();
+  }
+
+  Rcpp::List get_results() const;
+
+ private:
+  // Each new vector is stored in its list before the next allocation, so it is
+  // reachable from a protected object whenever the collector can run.
+  void put(int k, const double* s, const double* e) {
+    const R_xlen_t i = static_cast<R_xlen_t>(count);
+    sizes[i] = k;
+    SEXP vs = Rf_allocVector(REALSXP, k);
+    SET_VECTOR_ELT(starts, i, vs);
+    SEXP ve = Rf_allocVector(REALSXP, k);
+    SET_VECTOR_ELT(ends, i, ve);
+    if (k > 0) {
+      std::memcpy(REAL(vs), s, sizeof(double) * k);
+      std::memcpy(REAL(ve), e, sizeof(double) * k);
+    }
+    ++count;
+  }
+};
+
+// Named list "size", "starts", "ends" over the three parts, shared not copied.
+Rcpp::List make_record(SEXP size, SEXP starts, SEXP ends);
+
+Rcpp::List spanset_result_empty();
+Rcpp::List spanset_result_na();
+Rcpp::List spanset_result_hole();
+
+}  // namespace chronoset
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef CHRONOSET_CONVERSION_H
+#define CHRONOSET_CONVERSION_H
+
+#include <Rcpp.h>
+
+#include "buffer.h"
+#include "views.h"
+
+namespace chronoset {
+
+// Every element has at most one span, so the three parts are written directly.
+template <class View>
+Rcpp::List as_spanset_impl(const View& view) {
+  const R_xlen_t n = view.length();
+  Rcpp::IntegerVector size(Rcpp::no_init(n));
+  Rcpp::List starts(n), ends(n);
+  int* psize = INTEGER(size);
+  element_loop(n, [&](R_xlen_t i) {
+    const ScalarView e = view.element(i);
+    if (e.is_na) {
+      psize[i] = NA_INTEGER;
+      return;
+    }
+    psize[i] = 1;
+    SEXP s = Rf_allocVector(REALSXP, 1);
+    SET_VECTOR_ELT(starts, i, s);
+    REAL(s)[0] = e.start;
+    SEXP en = Rf_allocVector(REALSXP, 1);
+    SET_VECTOR_ELT(ends, i, en);
+    REAL(en)[0] = e.end;
+  });
+  return make_record(size, starts, ends);
+}
+
+}  // namespace chronoset
+
+#endif

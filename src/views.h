@@ -1,0 +1,253 @@
+// Non-owning views over the R vectors that carry span sets, intervals,
+// ranges and points, plus recycling and the shared element loop.
+//
+// Views borrow R memory for the length of one call and never copy span data.
+// They do check the parts of the record contract that could otherwise make
+// us read outside a vector (list lengths, list element types and lengths,
+// negative sizes, short second vectors); those checks sit in the same read
+// that fetches the element, so they cost a couple of compares per element.
+#ifndef CHRONOSET_VIEWS_H
+#define CHRONOSET_VIEWS_H
+
+#include <Rcpp.h>
+#include <cstdint>
+
+namespace chronoset {
+
+// One span, or NA. Never empty.
+struct ScalarView {
+  int size;
+  double start;
+  double end;
+  bool is_na;
+
+  static ScalarView na() { return ScalarView{NA_INTEGER, NA_REAL, NA_REAL, true}; }
+};
+
+// One span-set element: NA, empty (size 0) or `size` sorted spans.
+struct SetView {
+  int size;
+  const double* starts;
+  const double* ends;
+  bool is_na;
+
+  // Points its arrays at a static NA so that reading the first start or end of
+  // an NA view yields NA rather than stray memory.
+  static SetView na_view();
+};
+
+// ---- error reporting (cold, out of line) -----------------------------------
+
+// Every error names the argument as the caller wrote it, with a 1-based index.
+[[noreturn]] void stop_list_too_short(const char* list_name, R_xlen_t list_len,
+                                      const char* size_name, R_xlen_t n);
+[[noreturn]] void stop_negative_size(const char* size_name, R_xlen_t i, int k);
+[[noreturn]] void stop_bad_part(const char* list_name, const char* size_name,
+                                R_xlen_t i, SEXP part, int k);
+[[noreturn]] void stop_second_too_short(const char* second_name, R_xlen_t len2,
+                                        const char* first_name, R_xlen_t n);
+[[noreturn]] void stop_lengths_differ(const char* x_name, R_xlen_t nx,
+                                      const char* y_name, R_xlen_t ny);
+
+// Argument names for a span-set operand, e.g. {"x_size", "x_starts", "x_ends"}.
+struct SpansetNames {
+  const char* size;
+  const char* starts;
+  const char* ends;
+};
+constexpr SpansetNames kSpanset{"size", "starts", "ends"};
+constexpr SpansetNames kSpansetX{"x_size", "x_starts", "x_ends"};
+constexpr SpansetNames kSpansetY{"y_size", "y_starts", "y_ends"};
+
+// Argument names for a two-vector operand (interval or range).
+struct PairNames {
+  const char* first;
+  const char* second;
+};
+constexpr PairNames kIntvl{"start", "span"};
+constexpr PairNames kIntvlX{"x_start", "x_span"};
+constexpr PairNames kIntvlY{"y_start", "y_span"};
+constexpr PairNames kRange{"start", "end"};
+
+// ---- normalisation ---------------------------------------------------------
+
+// start + signed length -> (lo, hi). Opposite infinities would sum to NaN, so
+// they are read as the whole time line.
+inline ScalarView normalise_intvl(double st, double d) {
+  if (ISNAN(st) || ISNAN(d)) return ScalarView::na();
+  if (R_FINITE(d) || R_FINITE(st) || st == d) {
+    const double e = st + d;
+    if (d < 0) return ScalarView{1, e, st, false};
+    return ScalarView{1, st, e, false};
+  }
+  return ScalarView{1, R_NegInf, R_PosInf, false};
+}
+
+inline ScalarView normalise_range(double a, double b) {
+  if (ISNAN(a) || ISNAN(b)) return ScalarView::na();
+  if (a > b) return ScalarView{1, b, a, false};
+  return ScalarView{1, a, b, false};
+}
+
+// ---- vector views ----------------------------------------------------------
+
+class SpansetVectorView {
+ public:
+  using element_type = SetView;
+
+  SEXP starts;
+  SEXP ends;
+  const int* sizes;
+  R_xlen_t n;
+  SpansetNames names;
+
+  // The lists only need to be at least as long as `size`; a shorter list
+  // would be read past its end.
+  SpansetVectorView(const Rcpp::IntegerVector& size, const Rcpp::List& starts_,
+                    const Rcpp::List& ends_, SpansetNames nm = kSpanset)
+      : starts(starts_), ends(ends_), sizes(INTEGER(size)), n(Rf_xlength(size)), names(nm) {
+    if (Rf_xlength(starts) < n) stop_list_too_short(names.starts, Rf_xlength(starts), names.size, n);
+    if (Rf_xlength(ends) < n) stop_list_too_short(names.ends, Rf_xlength(ends), names.size, n);
+  }
+
+  R_xlen_t length() const { return n; }
+  int size(R_xlen_t i) const { return sizes[i]; }
+
+  // The starts of element i, validated; for callers that need only one list.
+  const double* starts_of(R_xlen_t i, int k) const { return part(starts, names.starts, i, k); }
+  const double* ends_of(R_xlen_t i, int k) const { return part(ends, names.ends, i, k); }
+
+  // Size of element i with the sign checked: NA_INTEGER or k >= 0.
+  int checked_size(R_xlen_t i) const {
+    const int k = sizes[i];
+    if (k < 0 && k != NA_INTEGER) stop_negative_size(names.size, i, k);
+    return k;
+  }
+
+  SetView element(R_xlen_t i) const {
+    const int k = checked_size(i);
+    if (k == NA_INTEGER) return SetView::na_view();
+    return SetView{k, starts_of(i, k), ends_of(i, k), false};
+  }
+
+ private:
+  const double* part(SEXP list, const char* list_name, R_xlen_t i, int k) const {
+    SEXP v = VECTOR_ELT(list, i);
+    if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name, names.size, i, v, k);
+    return REAL_RO(v);
+  }
+};
+
+class IntvlVectorView {
+ public:
+  using element_type = ScalarView;
+
+  const double* starts;
+  const double* spans;
+  R_xlen_t n;
+
+  IntvlVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& span,
+                  PairNames nm = kIntvl)
+      : starts(REAL_RO(start)), spans(REAL_RO(span)), n(Rf_xlength(start)) {
+    if (Rf_xlength(span) < n) stop_second_too_short(nm.second, Rf_xlength(span), nm.first, n);
+  }
+
+  R_xlen_t length() const { return n; }
+  int size(R_xlen_t i) const { return (ISNAN(starts[i]) || ISNAN(spans[i])) ? NA_INTEGER : 1; }
+  ScalarView element(R_xlen_t i) const { return normalise_intvl(starts[i], spans[i]); }
+};
+
+class RangeVectorView {
+ public:
+  using element_type = ScalarView;
+
+  const double* starts;
+  const double* ends;
+  R_xlen_t n;
+
+  RangeVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& end,
+                  PairNames nm = kRange)
+      : starts(REAL_RO(start)), ends(REAL_RO(end)), n(Rf_xlength(start)) {
+    if (Rf_xlength(end) < n) stop_second_too_short(nm.second, Rf_xlength(end), nm.first, n);
+  }
+
+  R_xlen_t length() const { return n; }
+  int size(R_xlen_t i) const { return (ISNAN(starts[i]) || ISNAN(ends[i])) ? NA_INTEGER : 1; }
+  ScalarView element(R_xlen_t i) const { return normalise_range(starts[i], ends[i]); }
+};
+
+class PointVectorView {
+ public:
+  using element_type = ScalarView;
+
+  const double* points;
+  R_xlen_t n;
+
+  explicit PointVectorView(const Rcpp::NumericVector& x) : points(REAL_RO(x)), n(Rf_xlength(x)) {}
+
+  R_xlen_t length() const { return n; }
+  int size(R_xlen_t i) const { return ISNAN(points[i]) ? NA_INTEGER : 1; }
+  ScalarView element(R_xlen_t i) const {
+    const double p = points[i];
+    if (ISNAN(p)) return ScalarView::na();
+    return ScalarView{1, p, p, false};
+  }
+};
+
+// ---- recycling -------------------------------------------------------------
+
+// Element 0 of a length-one operand, read (and validated, and normalised) once
+// and then handed out for every index.
+template <class View, class ElementView = typename View::element_type>
+struct Recycled {
+  using element_type = ElementView;
+
+  ElementView value;
+  int value_size;
+
+  explicit Recycled(const View& view) : value(view.element(0)), value_size(view.size(0)) {}
+
+  R_xlen_t length() const { return 1; }
+  ElementView element(R_xlen_t) const { return value; }
+  int size(R_xlen_t) const { return value_size; }
+};
+
+// Result length of a two-operand routine: 0 if either is 0, else the larger.
+// Lengths that differ with neither being 1 would make the paired loop read
+// past the shorter operand, so they are an error.
+template <class X, class Y>
+R_xlen_t common_length(const X& x, const Y& y, const char* x_name, const char* y_name) {
+  const R_xlen_t nx = x.length(), ny = y.length();
+  if (nx == 0 || ny == 0) return 0;
+  if (nx != ny && nx != 1 && ny != 1) stop_lengths_differ(x_name, nx, y_name, ny);
+  return nx > ny ? nx : ny;
+}
+
+// Runs `run(x', y', n)` with a length-one operand replaced by its Recycled
+// element (x first when both have length one). Each case is its own
+// instantiation, so the loops carry no per-index recycling test.
+template <class X, class Y, class Run>
+decltype(auto) with_recycling(const X& x, const Y& y, R_xlen_t n, Run&& run) {
+  if (x.length() == 1) return run(Recycled<X>(x), y, n);
+  if (y.length() == 1) return run(x, Recycled<Y>(y), n);
+  return run(x, y, n);
+}
+
+// ---- the element loop ------------------------------------------------------
+
+// Polls for a user interrupt at every multiple of 8192, index 0 included.
+inline void poll_interrupt(R_xlen_t i) {
+  if ((i & 8191) == 0) Rcpp::checkUserInterrupt();
+}
+
+template <class Body>
+inline void element_loop(R_xlen_t n, Body&& body) {
+  for (R_xlen_t i = 0; i < n; ++i) {
+    poll_interrupt(i);
+    body(i);
+  }
+}
+
+}  // namespace chronoset
+
+#endif

@@ -1,0 +1,4 @@
+library(testthat)
+library(chronoset)
+
+test_check("chronoset")

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what chronoset needs to build and test: Debian's binary R packages
+# where the machine has apt and we are root, CRAN source builds otherwise.
+set -euo pipefail
+debs="r-cran-rcpp r-cran-tzdb r-cran-testthat"
+pkgs="c('Rcpp', 'tzdb', 'testthat')"
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  missing=""
+  for d in $debs; do dpkg -s "$d" >/dev/null 2>&1 || missing="$missing $d"; done
+  if [ -n "$missing" ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  fi
+fi
+Rscript -e "p <- $pkgs; p <- p[!vapply(p, requireNamespace, logical(1), quietly = TRUE)];
+  if (length(p)) install.packages(p)" >/dev/null

@@ -1,0 +1,17 @@
+# Runs the test suite against the installed package and ends with one line
+# "N passed, N failed". An optional argument filters test files by name.
+args <- commandArgs(trailingOnly = TRUE)
+library(testthat)
+res <- test_dir(
+  "tests/testthat",
+  package = "chronoset",
+  load_package = "installed",
+  filter = if (length(args)) args[[1]] else NULL,
+  reporter = ProgressReporter$new(show_praise = FALSE),
+  stop_on_failure = FALSE
+)
+df <- as.data.frame(res)
+passed <- sum(df$passed)
+failed <- sum(df$failed) + sum(df$error)
+cat(sprintf("%d passed, %d failed\n", passed, failed))
+quit(status = if (failed > 0 || passed == 0) 1 else 0)
