@@ -1,0 +1,151 @@
+# Reading values back out of span sets, and the time-zone check.
+
+#' Start and end of each element
+#'
+#' `span_start()` gives the earliest time of each element (the start of its
+#' first span) and `span_end()` the latest (the end of its last span), as
+#' date-times in the time zone of `x`. Missing and empty elements give `NA`.
+#'
+#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @return A `POSIXct` vector of the size of `x`.
+#' @name span_start
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:00")))
+#' x <- c(x, NA)
+#' span_start(x)
+span_start <- function(x) {
+  o <- operand(x, "x", set_kinds, environment())
+  a <- o$args
+  switch(o$kind,
+    spanset = spanset_start_cpp(a$size, a$starts, o$tzone),
+    intvl = intvl_start_cpp(a$start, a$span, o$tzone)
+  )
+}
+
+#' @rdname span_start
+#' @export
+#' @examples
+#' span_end(x)
+span_end <- function(x) {
+  o <- operand(x, "x", set_kinds, environment())
+  a <- o$args
+  switch(o$kind,
+    spanset = spanset_end_cpp(a$size, a$ends, o$tzone),
+    intvl = intvl_end_cpp(a$start, a$span, o$tzone)
+  )
+}
+
+spanset_only <- function(x, call) {
+  if (is_interval(x)) {
+    abort_arg("`x` must be a span set, not a lubridate Interval. Convert it with `as_spanset()`.", call)
+  }
+  operand(x, "x", "spanset", call)
+}
+
+#' Instants of each element
+#'
+#' `span_points()` gives, for each element, the starts of all its spans as
+#' date-times in the time zone of `x`: for a span set made of instants, the
+#' instants themselves. A missing element gives a single `NA`, an empty
+#' element a date-time vector of length 0.
+#'
+#' @param x A span set ([spanset()]).
+#' @return A list of `POSIXct` vectors, one per element of `x`.
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' arrivals <- span_squash(t(c("09:15", "09:05", "09:15", "11:40")))
+#' arrivals
+#' span_points(arrivals)
+span_points <- function(x) {
+  o <- spanset_only(x, environment())
+  spanset_points_cpp(o$args$size, o$args$starts, o$tzone)
+}
+
+#' Lengths of each element
+#'
+#' `span_length()` gives the total length of each element in seconds, the sum
+#' over its spans; `span_lengths()` gives the length of each span. Empty
+#' elements have length 0, missing elements `NA`.
+#'
+#' @param x A span set ([spanset()]).
+#' @return `span_length()`: a double vector of the size of `x`.
+#'   `span_lengths()`: a list of double vectors, one per element, with a
+#'   single 0 for an empty element and a single `NA` for a missing one.
+#' @name span_length
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30")))
+#' span_length(x) / 3600
+span_length <- function(x) {
+  o <- spanset_only(x, environment())
+  a <- o$args
+  spanset_length_cpp(a$size, a$starts, a$ends)
+}
+
+#' @rdname span_length
+#' @export
+#' @examples
+#' span_lengths(x)
+span_lengths <- function(x) {
+  o <- spanset_only(x, environment())
+  a <- o$args
+  spanset_lengths_cpp(a$size, a$starts, a$ends)
+}
+
+#' Unnest span sets into a data frame
+#'
+#' `span_unnest()` makes a data frame with one row per span: the position of
+#' the element it came from (`key`), its `start` and `end` as date-times in the
+#' time zone of `x` and, on request, the number of spans of that element
+#' (`size`). A missing element keeps one row with missing times (and a missing
+#' size); an empty element keeps one such row with size 0 unless `on_empty` is
+#' `"drop"`.
+#'
+#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param on_empty `"keep"` (the default) gives an empty element one row with
+#'   missing times; `"drop"` gives it no row.
+#' @param with_size `FALSE` (the default) or `TRUE`: whether to add the
+#'   `size` column.
+#' @return A data frame with the columns `key` (double), `start` and `end`
+#'   (`POSIXct`) and, with `with_size = TRUE`, `size` (integer); rows in the
+#'   order of the elements and, within an element, of its spans.
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30")))
+#' x <- c(x, span_sift(as_spanset(t("12:00"))), NA)
+#' x
+#' span_unnest(x)
+#' span_unnest(x, on_empty = "drop", with_size = TRUE)
+span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
+  call <- environment()
+  check_choice(on_empty, c("keep", "drop"), "on_empty", call)
+  check_flag(with_size, "with_size", call)
+  o <- operand(x, "x", set_kinds, call)
+  a <- o$args
+  switch(o$kind,
+    spanset = spanset_unnest_cpp(a$size, a$starts, a$ends, o$tzone, on_empty, with_size),
+    intvl = intvl_unnest_cpp(a$start, a$span, o$tzone, on_empty, with_size)
+  )
+}
+
+#' Is a time zone name valid?
+#'
+#' Asks the time-zone database of the tzdb package whether it knows a zone.
+#' The empty string, R's name for the local time zone, is always valid.
+#'
+#' @param tzone A single string.
+#' @return `TRUE` or `FALSE`.
+#' @export
+#' @examples
+#' tzone_is_valid("Europe/Berlin")
+#' tzone_is_valid("Mars/Olympus_Mons")
+#' tzone_is_valid("")
+tzone_is_valid <- function(tzone) {
+  check_string(tzone, "tzone", environment())
+  tzone_is_valid_cpp(tzone)
+}

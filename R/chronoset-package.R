@@ -1,0 +1,36 @@
+#' chronoset: vectorised set algebra on time spans
+#'
+#' A span-set vector holds, in every element, either a missing value, an empty
+#' set (a hole), or a list of date-time spans sorted by start that never
+#' overlap. chronoset builds such vectors from date-time points, start/end
+#' pairs and lubridate intervals, and works on them element by element the
+#' way R works on numbers.
+#'
+#' @section Building span sets:
+#' [spanset()] from start and end times, [as_spanset()] from date-time points,
+#' lubridate `Interval` objects or span sets, and [is_spanset()] to test.
+#' Span-set vectors are built on vctrs: they subset, combine with `c()`,
+#' repeat, recycle and sit in data frames like any other vector, and keep
+#' their time zone, which is used only for display and for the date-times
+#' read back out.
+#'
+#' @section Verbs:
+#' * Set algebra, element by element: [span_union()], [span_intersect()],
+#'   [span_setdiff()], [span_complement()], [span_invert()], [span_sift()].
+#' * Relations into logical vectors: [span_within()], [span_overlaps()].
+#' * Merging many elements into one: [span_squash()], [span_squash_by()].
+#' * Reading values back: [span_start()], [span_end()], [span_points()],
+#'   [span_length()], [span_lengths()], [span_unnest()].
+#' * Time zones: [tzone_is_valid()].
+#'
+#' Two-operand verbs take span sets and lubridate intervals in any pairing
+#' ([span_within()] also takes date-time points on the left) and follow
+#' vctrs' recycling rule: the sizes must be equal, or one of them must be 1.
+#'
+#' @keywords internal
+#' @useDynLib chronoset, .registration = TRUE
+#' @importFrom Rcpp evalCpp
+#' @importFrom tzdb tzdb_version
+#' @importFrom rlang %||%
+#' @importFrom vctrs vec_ptype2 vec_cast vec_ptype_abbr vec_ptype_full obj_print_data
+"_PACKAGE"

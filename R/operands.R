@@ -1,0 +1,166 @@
+# Argument checking and the operand kinds the routines take.
+#
+# Users meet the messages raised here; the routines' own checks only guard
+# memory and should never be what a user of the verbs reads.
+
+abort_arg <- function(message, call) {
+  rlang::abort(message, class = "chronoset_error_arg", call = call)
+}
+
+# Short description of an object for error messages.
+describe <- function(x) {
+  if (is.null(x)) {
+    return("NULL")
+  }
+  if (is.object(x)) {
+    return(sprintf("a <%s> object", class(x)[[1]]))
+  }
+  sprintf("a %s vector", typeof(x))
+}
+
+check_posixct <- function(x, arg, call) {
+  if (!inherits(x, "POSIXct") || !(is.double(x) || is.integer(x))) {
+    abort_arg(sprintf("`%s` must be a date-time (POSIXct) vector, not %s.", arg, describe(x)), call)
+  }
+  invisible(x)
+}
+
+check_string <- function(x, arg, call) {
+  if (!is.character(x) || length(x) != 1L || is.na(x)) {
+    what <- if (is.character(x) && length(x) == 1L) "NA" else describe(x)
+    if (is.character(x) && length(x) != 1L) what <- sprintf("a character vector of length %d", length(x))
+    abort_arg(sprintf("`%s` must be a single string, not %s.", arg, what), call)
+  }
+  invisible(x)
+}
+
+# `tzone` arguments: NULL means "take it from the data".
+check_tzone_arg <- function(tzone, call) {
+  if (!is.null(tzone)) check_string(tzone, "tzone", call)
+  tzone
+}
+
+# One of a fixed set of strings.
+check_choice <- function(x, choices, arg, call) {
+  quoted <- paste0('"', choices, '"')
+  listed <- if (length(quoted) == 2L) {
+    paste(quoted, collapse = " or ")
+  } else {
+    paste0(paste(quoted[-length(quoted)], collapse = ", "), " or ", quoted[length(quoted)])
+  }
+  if (!is.character(x) || length(x) != 1L || is.na(x) || !(x %in% choices)) {
+    got <- if (is.character(x) && length(x) == 1L) {
+      if (is.na(x)) "NA" else paste0('"', x, '"')
+    } else if (is.character(x)) {
+      sprintf("a character vector of length %d", length(x))
+    } else {
+      describe(x)
+    }
+    abort_arg(sprintf("`%s` must be one of %s, not %s.", arg, listed, got), call)
+  }
+  x
+}
+
+check_flag <- function(x, arg, call) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    got <- if (is.logical(x) && length(x) == 1L) "NA" else describe(x)
+    if (is.logical(x) && length(x) != 1L) got <- sprintf("a logical vector of length %d", length(x))
+    abort_arg(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, got), call)
+  }
+  x
+}
+
+posixct_tzone <- function(x) {
+  tz <- attr(x, "tzone", exact = TRUE)
+  if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else ""
+}
+
+# The time zone of a combination: the first one that is not local time, the
+# rule vctrs applies to date-times.
+tzone_union <- function(x, y) if (identical(x, "")) y else x
+
+is_interval <- function(x) isS4(x) && inherits(x, "Interval")
+
+# ---- operands ---------------------------------------------------------------
+#
+# An operand is list(kind, args, n, tzone): `kind` is "spanset", "intvl" or
+# "point", as in the routine names; `args` holds the routine arguments for it.
+
+spanset_operand <- function(x) {
+  list(
+    kind = "spanset",
+    args = list(
+      size = vctrs::field(x, "size"),
+      starts = vctrs::field(x, "starts"),
+      ends = vctrs::field(x, "ends")
+    ),
+    n = vctrs::vec_size(x),
+    tzone = spanset_tzone(x)
+  )
+}
+
+interval_operand <- function(x) {
+  start <- lubridate::int_start(x)
+  span <- lubridate::int_length(x)
+  list(
+    kind = "intvl",
+    args = list(start = start, span = span),
+    n = length(start),
+    tzone = posixct_tzone(start)
+  )
+}
+
+point_operand <- function(x) {
+  list(kind = "point", args = list(x = x), n = length(x), tzone = posixct_tzone(x))
+}
+
+kind_names <- c(
+  spanset = "a span set",
+  intvl = "a lubridate Interval",
+  point = "a date-time (POSIXct) vector"
+)
+
+operand <- function(x, arg, kinds, call) {
+  if ("spanset" %in% kinds && is_spanset(x)) {
+    return(spanset_operand(x))
+  }
+  if ("intvl" %in% kinds && is_interval(x)) {
+    return(interval_operand(x))
+  }
+  if ("point" %in% kinds && inherits(x, "POSIXct")) {
+    check_posixct(x, arg, call)
+    return(point_operand(x))
+  }
+  wanted <- kind_names[kinds]
+  wanted <- if (length(wanted) == 1L) {
+    wanted
+  } else {
+    paste0(paste(wanted[-length(wanted)], collapse = ", "), " or ", wanted[length(wanted)])
+  }
+  hint <- if (inherits(x, "POSIXct")) " Turn date-times into instants with `as_spanset()`." else ""
+  abort_arg(sprintf("`%s` must be %s, not %s.%s", arg, wanted, describe(x), hint), call)
+}
+
+# Sizes must be equal or one of them 1 (vctrs' rule; a size-1 operand is
+# recycled by the routine itself, so nothing is copied here).
+check_recyclable <- function(nx, ny, call) {
+  if (nx != ny && nx != 1L && ny != 1L) {
+    rlang::abort(
+      sprintf("Can't recycle `x` (size %s) to match `y` (size %s).", format(nx), format(ny)),
+      class = c("chronoset_error_arg", "vctrs_error_incompatible_size"),
+      call = call
+    )
+  }
+}
+
+pair_operands <- function(x, y, x_kinds, y_kinds, call) {
+  ox <- operand(x, "x", x_kinds, call)
+  oy <- operand(y, "y", y_kinds, call)
+  check_recyclable(ox$n, oy$n, call)
+  list(
+    pairing = paste(ox$kind, oy$kind, sep = "_"),
+    x = ox$args,
+    y = oy$args,
+    tzone = tzone_union(ox$tzone, oy$tzone)
+  )
+}

@@ -1,0 +1,154 @@
+# Element-wise set algebra. Each verb checks its arguments, then makes one
+# call to the routine for its operand kinds.
+
+set_kinds <- c("spanset", "intvl")
+
+#' Union, intersection and difference of span sets
+#'
+#' Element by element, `span_union()` gives the time covered by either
+#' operand, `span_intersect()` the time covered by both, and `span_setdiff()`
+#' the time of `x` outside `y`.
+#'
+#' Both operands may be span sets or lubridate `Interval` vectors, in any
+#' pairing. Their sizes must be equal or one of them must be 1 (vctrs'
+#' recycling rule); a size-0 operand with a size-1 operand gives size 0. A
+#' missing element on either side gives a missing element, also against an
+#' empty one. The result takes the time zone of `x`, or of `y` when `x` is in
+#' local time.
+#'
+#' Union joins spans that overlap or touch. `span_setdiff()` removes only the
+#' inside of each span of `y`: the ends of `y`'s spans stay in the result, so
+#' `[1, 10]` minus `[3, 4]` is `[1, 3], [4, 10]`.
+#'
+#' @param x,y Span sets ([spanset()]) or lubridate `Interval` vectors.
+#' @param bounds How spans meet: `"[]"` (the default) treats spans as closed,
+#'   so two spans that only touch intersect in an instant and instants inside
+#'   or on the edge of the other operand are kept; `"()"` treats them as open,
+#'   so only overlaps of positive length are kept.
+#' @return A span-set vector of the common size of `x` and `y`.
+#' @name span_union
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- spanset(t(c("09:00", "13:00")), t(c("12:00", "17:00")))
+#' y <- spanset(t("11:00"), t("14:00"))
+#'
+#' span_union(x, y)
+span_union <- function(x, y) {
+  p <- pair_operands(x, y, set_kinds, set_kinds, environment())
+  a <- p$x
+  b <- p$y
+  rec <- switch(p$pairing,
+    spanset_spanset = spanset_spanset_union_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_union_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_union_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    intvl_intvl = intvl_intvl_union_cpp(a$start, a$span, b$start, b$span)
+  )
+  new_spanset_record(rec, p$tzone)
+}
+
+#' @rdname span_union
+#' @export
+#' @examples
+#' span_intersect(x, y)
+#' # spans that only touch meet in an instant unless bounds are open
+#' span_intersect(x, spanset(t("12:00"), t("13:00")))
+#' span_intersect(x, spanset(t("12:00"), t("13:00")), bounds = "()")
+span_intersect <- function(x, y, bounds = "[]") {
+  call <- environment()
+  check_choice(bounds, c("[]", "()"), "bounds", call)
+  p <- pair_operands(x, y, set_kinds, set_kinds, call)
+  a <- p$x
+  b <- p$y
+  rec <- switch(p$pairing,
+    spanset_spanset = spanset_spanset_intersect_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
+    spanset_intvl = spanset_intvl_intersect_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_intersect_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
+    intvl_intvl = intvl_intvl_intersect_cpp(a$start, a$span, b$start, b$span, bounds)
+  )
+  new_spanset_record(rec, p$tzone)
+}
+
+#' @rdname span_union
+#' @export
+#' @examples
+#' span_setdiff(x, y)
+span_setdiff <- function(x, y) {
+  p <- pair_operands(x, y, set_kinds, set_kinds, environment())
+  a <- p$x
+  b <- p$y
+  rec <- switch(p$pairing,
+    spanset_spanset = spanset_spanset_setdiff_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_setdiff_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_setdiff_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    intvl_intvl = intvl_intvl_setdiff_cpp(a$start, a$span, b$start, b$span)
+  )
+  new_spanset_record(rec, p$tzone)
+}
+
+#' Complement, gaps and instants
+#'
+#' `span_complement()` gives, for each element, the parts of the whole time
+#' line (from `-Inf` to `Inf`) that it does not cover; the ends of its spans
+#' stay in the result. `span_invert()` gives the gaps between consecutive
+#' spans of each element: its complement within its own extent, so an element
+#' of one span has no gaps. `span_sift()` drops instants (spans whose start
+#' equals their end) and keeps every other span as it is.
+#'
+#' Missing elements stay missing. An element left without spans is empty.
+#'
+#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param on_hole What `span_invert()` makes of an empty element: `"hole"`
+#'   (the default) keeps it empty, `"inf"` turns it into the whole time line,
+#'   `"na"` into a missing element. Interval elements are never empty.
+#' @return A span-set vector of the size of `x`, in its time zone.
+#' @name span_complement
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' day <- span_union(spanset(t("09:00"), t("11:00")), spanset(t("13:00"), t("17:00")))
+#' x <- c(day, as_spanset(t("12:00")), NA)
+#' x
+#'
+#' span_complement(x)
+span_complement <- function(x) {
+  o <- operand(x, "x", set_kinds, environment())
+  a <- o$args
+  rec <- switch(o$kind,
+    spanset = spanset_complement_cpp(a$size, a$starts, a$ends),
+    intvl = intvl_complement_cpp(a$start, a$span)
+  )
+  new_spanset_record(rec, o$tzone)
+}
+
+#' @rdname span_complement
+#' @export
+#' @examples
+#' span_invert(x)
+#' # the instant has no gaps, and sifting leaves it empty
+#' span_invert(span_sift(x), on_hole = "inf")
+span_invert <- function(x, on_hole = "hole") {
+  call <- environment()
+  check_choice(on_hole, c("hole", "inf", "na"), "on_hole", call)
+  o <- operand(x, "x", set_kinds, call)
+  a <- o$args
+  rec <- switch(o$kind,
+    spanset = spanset_invert_cpp(a$size, a$starts, a$ends, on_hole),
+    intvl = intvl_invert_cpp(a$start, a$span, on_hole)
+  )
+  new_spanset_record(rec, o$tzone)
+}
+
+#' @rdname span_complement
+#' @export
+#' @examples
+#' span_sift(x)
+span_sift <- function(x) {
+  o <- operand(x, "x", set_kinds, environment())
+  a <- o$args
+  rec <- switch(o$kind,
+    spanset = spanset_sift_cpp(a$size, a$starts, a$ends),
+    intvl = intvl_sift_cpp(a$start, a$span)
+  )
+  new_spanset_record(rec, o$tzone)
+}

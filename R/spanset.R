@@ -1,0 +1,227 @@
+# The span-set vector class: a vctrs record over the three parts the native
+# routines read and write ("size", "starts", "ends"), plus the time zone used
+# for display and for the date-times read back out.
+
+new_spanset <- function(size = integer(), starts = list(), ends = list(),
+                        tzone = "") {
+  vctrs::new_rcrd(
+    list(size = size, starts = starts, ends = ends),
+    tzone = tzone,
+    class = "chronoset_spanset"
+  )
+}
+
+# Wraps a record returned by a routine.
+new_spanset_record <- function(rec, tzone) {
+  new_spanset(rec[["size"]], rec[["starts"]], rec[["ends"]], tzone)
+}
+
+#' Span-set vectors
+#'
+#' `spanset()` builds a span-set vector from start and end date-times, one
+#' span per element. `as_spanset()` turns date-time points (each an instant,
+#' a span whose start equals its end), lubridate `Interval` objects (start
+#' plus signed length) or span sets into a span-set vector. `is_spanset()`
+#' tests for one.
+#'
+#' Every element of a span-set vector is missing (`NA`), empty (a hole,
+#' printed `{}`), or one or more spans sorted by start that do not overlap,
+#' printed `[start, end]`, or `{time}` for an instant. An end that reaches past
+#' the time line prints as `-Inf` or `Inf`. Missing start or end times, on
+#' either side, give `NA` elements; a start later than its end is read with the
+#' two swapped, and so is an interval with a negative length.
+#'
+#' The time zone is only a label: the spans are stored as seconds since
+#' 1970-01-01 UTC. It decides how the vector prints and which time zone the
+#' date-times of [span_start()], [span_points()] or [span_unnest()] carry.
+#' Combining vectors in different time zones keeps the first one that is not
+#' the local time zone (`""`), as vctrs does for date-times.
+#'
+#' @param start,end Date-times (`POSIXct`), recycled to a common size by
+#'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
+#'   without them for a span-set vector of size 0.
+#' @param tzone The time zone of the result, a single string. `NULL`, the
+#'   default, takes it from `start` (from `end` when `start` has none).
+#' @param x For `as_spanset()`: a `POSIXct` vector, a lubridate `Interval`
+#'   vector, or a span-set vector (returned unchanged). For `is_spanset()`:
+#'   any object.
+#' @return `spanset()` and `as_spanset()`: a span-set vector (class
+#'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
+#'   `FALSE`.
+#' @export
+#' @examples
+#' start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
+#' end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
+#'   tz = "UTC")
+#' x <- spanset(start, end)
+#' x
+#' is_spanset(x)
+#'
+#' # points become instants
+#' as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
+#'
+#' # span sets work as vectors do
+#' c(x[1], spanset())
+#' data.frame(id = 1:3, busy = x)
+#'
+#' if (requireNamespace("lubridate", quietly = TRUE)) {
+#'   as_spanset(lubridate::interval(end[1], start[1]))
+#' }
+spanset <- function(start, end, tzone = NULL) {
+  call <- environment()
+  if (missing(start) && missing(end)) {
+    return(new_spanset(tzone = check_tzone_arg(tzone, call) %||% ""))
+  }
+  if (missing(start)) abort_arg("`start` is absent but `end` is given.", call)
+  if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
+  check_posixct(start, "start", call)
+  check_posixct(end, "end", call)
+  tzone <- check_tzone_arg(tzone, call) %||%
+    tzone_union(posixct_tzone(start), posixct_tzone(end))
+  args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
+  new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
+}
+
+#' @rdname spanset
+#' @export
+as_spanset <- function(x) {
+  call <- environment()
+  if (is_spanset(x)) {
+    return(x)
+  }
+  if (is_interval(x)) {
+    op <- interval_operand(x)
+    return(new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), op$tzone))
+  }
+  if (inherits(x, "POSIXct")) {
+    check_posixct(x, "x", call)
+    return(new_spanset_record(as_spanset_point_cpp(x), posixct_tzone(x)))
+  }
+  abort_arg(
+    sprintf("`x` must be a date-time vector, a lubridate Interval or a span set, not %s.",
+            describe(x)),
+    call
+  )
+}
+
+#' @rdname spanset
+#' @export
+is_spanset <- function(x) inherits(x, "chronoset_spanset")
+
+# ---- vctrs ------------------------------------------------------------------
+
+spanset_tzone <- function(x) {
+  tz <- attr(x, "tzone", exact = TRUE)
+  if (is.character(tz) && length(tz) >= 1 && !is.na(tz[[1]])) tz[[1]] else ""
+}
+
+#' @export
+vec_ptype_abbr.chronoset_spanset <- function(x, ...) "spanset"
+
+#' @export
+vec_ptype_full.chronoset_spanset <- function(x, ...) {
+  tz <- spanset_tzone(x)
+  paste0("spanset<", if (identical(tz, "")) "local" else tz, ">")
+}
+
+#' @method vec_ptype2 chronoset_spanset.chronoset_spanset
+#' @export
+vec_ptype2.chronoset_spanset.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.chronoset_spanset
+#' @export
+vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ...) {
+  # The spans are absolute seconds; only the label changes.
+  attr(x, "tzone") <- spanset_tzone(to)
+  x
+}
+
+# ---- display ----------------------------------------------------------------
+
+#' @export
+format.chronoset_spanset <- function(x, ...) {
+  size <- vctrs::field(x, "size")
+  out <- rep(NA_character_, length(size))
+  ok <- !is.na(size)
+  if (!any(ok)) {
+    return(out)
+  }
+  k <- size[ok]
+  st <- as.double(unlist(vctrs::field(x, "starts")[ok], use.names = FALSE))
+  en <- as.double(unlist(vctrs::field(x, "ends")[ok], use.names = FALSE))
+  txt <- time_text(c(st, en), spanset_tzone(x))
+  first <- seq_along(st)
+  st_txt <- txt$text[first]
+  en_txt <- txt$text[-first]
+  # An end on the day of its start shows only its time of day.
+  same_day <- txt$has_time & !is.na(txt$day[first]) & !is.na(txt$day[-first]) &
+    txt$day[first] == txt$day[-first]
+  en_txt[same_day] <- txt$clock[-first][same_day]
+  spans <- ifelse(
+    !is.na(st) & !is.na(en) & st == en,
+    paste0("{", st_txt, "}"),
+    paste0("[", st_txt, ", ", en_txt, "]")
+  )
+  owner <- factor(rep.int(seq_along(k), k), levels = seq_along(k))
+  joined <- vapply(split(spans, owner), paste, character(1), collapse = ", ")
+  joined[k == 0L] <- "{}"
+  out[ok] <- unname(joined)
+  out
+}
+
+# Date-time text for seconds in time zone `tz`. One precision for all values,
+# the coarsest that shows every one of them exactly: days, minutes, seconds or
+# milliseconds. Also returns each finite value's calendar day and time of day,
+# so that an end can be shortened to its time.
+time_text <- function(v, tz) {
+  text <- rep("NA", length(v))
+  day <- clock <- rep(NA_character_, length(v))
+  has_time <- FALSE
+  fin <- is.finite(v)
+  if (any(fin)) {
+    t <- .POSIXct(v[fin], tz = tz)
+    lt <- as.POSIXlt(t)
+    clock_fmt <- if (any(lt$sec != trunc(lt$sec))) {
+      "%H:%M:%OS3"
+    } else if (any(lt$sec != 0)) {
+      "%H:%M:%S"
+    } else if (any(lt$min != 0 | lt$hour != 0)) {
+      "%H:%M"
+    } else {
+      NULL
+    }
+    has_time <- !is.null(clock_fmt)
+    day[fin] <- format(t, "%Y-%m-%d")
+    if (has_time) {
+      clock[fin] <- format(t, clock_fmt)
+      text[fin] <- paste(day[fin], clock[fin])
+    } else {
+      text[fin] <- day[fin]
+    }
+  }
+  text[!is.na(v) & v == Inf] <- "Inf"
+  text[!is.na(v) & v == -Inf] <- "-Inf"
+  list(text = text, day = day, clock = clock, has_time = has_time)
+}
+
+#' @export
+as.character.chronoset_spanset <- function(x, ...) format(x, ...)
+
+#' @export
+obj_print_data.chronoset_spanset <- function(x, ...) {
+  n <- length(x)
+  if (n == 0L) {
+    return(invisible(x))
+  }
+  shown <- min(n, max(1L, getOption("max.print", 99999L)))
+  txt <- format(x[seq_len(shown)])
+  txt[is.na(txt)] <- "NA"
+  idx <- format(paste0("[", seq_len(shown), "]"), justify = "right")
+  cat(paste(idx, txt), sep = "\n")
+  if (shown < n) {
+    cat(sprintf("... and %d more element%s\n", n - shown, if (n - shown == 1) "" else "s"))
+  }
+  invisible(x)
+}

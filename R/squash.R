@@ -1,0 +1,114 @@
+# Merging many elements into one.
+
+squash_kinds <- c("spanset", "intvl", "point")
+
+#' Squash elements into one span set
+#'
+#' `span_squash()` merges every element of `x` into a single span set: all
+#' their spans, sorted, with overlapping and touching spans joined.
+#' `span_squash_by()` does the same for each group of elements.
+#'
+#' Date-time points take part as instants. An instant inside or on the edge
+#' of another span disappears into it.
+#'
+#' `span_squash()` of a size-0 vector is one empty element. With
+#' `na_rm = FALSE` any missing element makes the result missing; with
+#' `na_rm = TRUE` missing elements are passed over, and only a vector of
+#' nothing but missing elements gives a missing result.
+#'
+#' @param x A span set ([spanset()]), a lubridate `Interval` vector or a
+#'   date-time (`POSIXct`) vector of points.
+#' @param by The groups, in one of two forms:
+#'   * a grouping vector of the size of `x` (a data frame of several grouping
+#'     columns works too): one result element per distinct value, in sorted
+#'     order, that is the order of `vctrs::vec_sort(vctrs::vec_unique(by))`,
+#'     with a missing value last;
+#'   * a list of integer vectors of positions in `x` (from 1 to its size, any
+#'     order, repeats allowed): one result element per list element, in list
+#'     order. An empty group gives a missing element.
+#' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
+#'   passed over rather than making the group's result missing.
+#' @return A span-set vector in the time zone of `x`: of size 1 for
+#'   `span_squash()`, with one element per group for `span_squash_by()`.
+#' @name span_squash
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- spanset(t(c("09:00", "10:00", "13:00", "14:00")), t(c("10:00", "11:30", "15:00", "14:30")))
+#' span_squash(x)
+#' span_squash(c(x, NA))
+#' span_squash(c(x, NA), na_rm = TRUE)
+span_squash <- function(x, na_rm = FALSE) {
+  call <- environment()
+  check_flag(na_rm, "na_rm", call)
+  o <- operand(x, "x", squash_kinds, call)
+  a <- o$args
+  rec <- switch(o$kind,
+    spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
+    intvl = intvl_squash_cpp(a$start, a$span, na_rm),
+    # a point is the range from itself to itself
+    point = range_squash_cpp(a$x, a$x, na_rm)
+  )
+  new_spanset_record(rec, o$tzone)
+}
+
+#' @rdname span_squash
+#' @export
+#' @examples
+#'
+#' who <- c("ann", "bob", "ann", "bob")
+#' span_squash_by(x, who)
+#' span_squash_by(x, list(1:2, c(4, 3), integer()))
+span_squash_by <- function(x, by, na_rm = FALSE) {
+  call <- environment()
+  check_flag(na_rm, "na_rm", call)
+  o <- operand(x, "x", squash_kinds, call)
+  groups <- squash_groups(by, o$n, call)
+  a <- o$args
+  rec <- switch(o$kind,
+    spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, groups, na_rm),
+    intvl = intvl_squash_by_cpp(a$start, a$span, groups, na_rm),
+    point = range_squash_by_cpp(a$x, a$x, groups, na_rm)
+  )
+  new_spanset_record(rec, o$tzone)
+}
+
+# `by` as the list of integer position vectors the routines take.
+squash_groups <- function(by, n, call) {
+  if (is.list(by) && !is.data.frame(by)) {
+    return(check_positions(by, n, call))
+  }
+  if (!vctrs::vec_is(by)) {
+    abort_arg(sprintf("`by` must be a grouping vector or a list of positions, not %s.", describe(by)), call)
+  }
+  size <- vctrs::vec_size(by)
+  if (size != n) {
+    abort_arg(sprintf("`by` must have the size of `x` (%s) to group it, not size %s.",
+                      format(n), format(size)), call)
+  }
+  g <- vctrs::vec_group_loc(by)
+  g$loc[vctrs::vec_order(g$key)]
+}
+
+check_positions <- function(by, n, call) {
+  ok_type <- vapply(by, function(p) is.integer(p) || is.double(p), logical(1))
+  if (!all(ok_type)) {
+    g <- which(!ok_type)[[1]]
+    abort_arg(sprintf("`by[[%d]]` must be a vector of positions, not %s.", g, describe(by[[g]])), call)
+  }
+  all_pos <- unlist(by, use.names = FALSE)
+  # Reading outside `x` would be out of bounds for the routine, so every
+  # position is checked here, whole numbers only.
+  bad <- is.na(all_pos) | all_pos < 1 | all_pos > n | all_pos != trunc(all_pos)
+  if (any(bad)) {
+    first <- which(bad)[[1]]
+    ends <- cumsum(lengths(by))
+    g <- which(ends >= first)[[1]]
+    j <- first - (ends[g] - length(by[[g]]))
+    abort_arg(sprintf("`by[[%d]][%d]` must be a position in `x`, from 1 to %s, not %s.",
+                      g, j, format(n), format(all_pos[[first]])), call)
+  }
+  needs_int <- !vapply(by, is.integer, logical(1))
+  by[needs_int] <- lapply(by[needs_int], as.integer)
+  unname(by)
+}
