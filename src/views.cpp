@@ -9,7 +9,7 @@ SetView SetView::na_view() {
 
 static const char* plural(long long k) { return k == 1 ? "" : "s"; }
 
-void stop_list_too_short(const char* list_name, R_xlen_t list_len, const char* size_name,
+void stop_list_length(const char* list_name, R_xlen_t list_len, const char* size_name,
                          R_xlen_t n) {
   Rcpp::stop("`%s` has %lld element%s but `%s` has %lld.", list_name, (long long)list_len,
              plural(list_len), size_name, (long long)n);

@@ -39,8 +39,8 @@ struct SetView {
 // ---- error reporting (cold, out of line) -----------------------------------
 
 // Every error names the argument as the caller wrote it, with a 1-based index.
-[[noreturn]] void stop_list_too_short(const char* list_name, R_xlen_t list_len,
-                                      const char* size_name, R_xlen_t n);
+[[noreturn]] void stop_list_length(const char* list_name, R_xlen_t list_len,
+                                   const char* size_name, R_xlen_t n);
 [[noreturn]] void stop_negative_size(const char* size_name, R_xlen_t i, int k);
 [[noreturn]] void stop_bad_part(const char* list_name, const char* size_name,
                                 R_xlen_t i, SEXP part, int k);
@@ -48,6 +48,11 @@ struct SetView {
                                         const char* first_name, R_xlen_t n);
 [[noreturn]] void stop_lengths_differ(const char* x_name, R_xlen_t nx,
                                       const char* y_name, R_xlen_t ny);
+
+// A record part must have exactly as many elements as `size`.
+inline void check_list_length(SEXP list, const char* list_name, R_xlen_t n, const char* size_name) {
+  if (Rf_xlength(list) != n) stop_list_length(list_name, Rf_xlength(list), size_name, n);
+}
 
 // Argument names for a span-set operand, e.g. {"x_size", "x_starts", "x_ends"}.
 struct SpansetNames {
@@ -101,13 +106,13 @@ class SpansetVectorView {
   R_xlen_t n;
   SpansetNames names;
 
-  // The lists only need to be at least as long as `size`; a shorter list
-  // would be read past its end.
+  // A shorter list would be read past its end; a longer one means the three
+  // parts do not describe the same vector, so both are refused.
   SpansetVectorView(const Rcpp::IntegerVector& size, const Rcpp::List& starts_,
                     const Rcpp::List& ends_, SpansetNames nm = kSpanset)
       : starts(starts_), ends(ends_), sizes(INTEGER(size)), n(Rf_xlength(size)), names(nm) {
-    if (Rf_xlength(starts) < n) stop_list_too_short(names.starts, Rf_xlength(starts), names.size, n);
-    if (Rf_xlength(ends) < n) stop_list_too_short(names.ends, Rf_xlength(ends), names.size, n);
+    check_list_length(starts, names.starts, n, names.size);
+    check_list_length(ends, names.ends, n, names.size);
   }
 
   R_xlen_t length() const { return n; }

@@ -1,0 +1,198 @@
+# The native routines by the kinds of their arguments, in argument order, so
+# that tests can build valid and malformed calls for every one of them.
+#   ss   size, starts, ends        ss_s  size, starts      ss_e  size, ends
+#   iv   start, span               rg    start, end        pt    x
+#   str  a string (bounds, on_hole, tzone, on_empty)       flag  a logical
+#   by   a list of position vectors
+routine_kinds <- local({
+  pair <- function(op) {
+    k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
+    nm <- c(ss = "spanset_spanset", ss_iv = "spanset_intvl", iv_ss = "intvl_spanset",
+            iv = "intvl_intvl")
+    setNames(lapply(k, function(x) x), paste0(nm, "_", op, "_cpp"))
+  }
+  with_str <- function(l) lapply(l, c, "str")
+  c(
+    list(
+      spanset_start_cpp = c("ss_s", "str"), spanset_end_cpp = c("ss_e", "str"),
+      intvl_start_cpp = c("iv", "str"), intvl_end_cpp = c("iv", "str"),
+      spanset_points_cpp = c("ss_s", "str"),
+      spanset_length_cpp = "ss", spanset_lengths_cpp = "ss",
+      as_spanset_intvl_cpp = "iv", as_spanset_range_cpp = "rg", as_spanset_point_cpp = "pt",
+      spanset_sift_cpp = "ss", intvl_sift_cpp = "iv",
+      spanset_complement_cpp = "ss", intvl_complement_cpp = "iv",
+      spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str")
+    ),
+    with_str(pair("intersect")), pair("union"), pair("setdiff"),
+    with_str(pair("within")),
+    list(point_spanset_within_cpp = c("pt", "ss", "str"), point_intvl_within_cpp = c("pt", "iv", "str")),
+    with_str(pair("overlaps")),
+    list(
+      spanset_squash_cpp = c("ss", "flag"), intvl_squash_cpp = c("iv", "flag"),
+      range_squash_cpp = c("rg", "flag"),
+      spanset_squash_by_cpp = c("ss", "by", "flag"), intvl_squash_by_cpp = c("iv", "by", "flag"),
+      range_squash_by_cpp = c("rg", "by", "flag"),
+      tzone_is_valid_cpp = "str",
+      spanset_unnest_cpp = c("ss", "str", "str", "flag"),
+      intvl_unnest_cpp = c("iv", "str", "str", "flag")
+    )
+  )
+})
+
+# Argument names of one operand kind, with the routine's prefix.
+kind_args <- function(kind, prefix) {
+  base <- switch(kind,
+    ss = c("size", "starts", "ends"), ss_s = c("size", "starts"), ss_e = c("size", "ends"),
+    iv = c("start", "span"), rg = c("start", "end"), pt = "x", NULL)
+  if (is.null(base)) return(NULL)
+  if (kind == "pt") return("x")
+  paste0(prefix, base)
+}
+
+# Valid values for one operand of n elements: one span each, some NA, some
+# empty, and one element of several spans.
+valid_operand <- function(kind, n) {
+  s <- as.double(seq_len(n)) * 10
+  switch(kind,
+    ss = , ss_s = , ss_e = {
+      size <- rep(1L, n)
+      starts <- as.list(s)
+      ends <- as.list(s + 5)
+      if (n >= 3) {
+        size[2] <- NA_integer_; starts[2] <- list(NULL); ends[2] <- list(NULL)
+        size[3] <- 0L; starts[[3]] <- numeric(); ends[[3]] <- numeric()
+      }
+      if (n >= 4) { size[4] <- 3L; starts[[4]] <- c(1, 4, 7); ends[[4]] <- c(2, 5, 8) }
+      r <- list(size, starts, ends)
+      if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
+    },
+    iv = list(s, c(5, NA, -3, rep(2, max(n - 3, 0)))[seq_len(n)]),
+    rg = list(s, s + c(5, NA, -3, rep(2, max(n - 3, 0)))[seq_len(n)]),
+    pt = list(s),
+    str = list("[]"),
+    flag = list(TRUE),
+    by = list(list(seq_len(n), c(2L, 1L), integer()))
+  )
+}
+
+# The arguments of a valid call of `routine` with operands of n elements.
+valid_call <- function(routine, n = 20) {
+  kinds <- routine_kinds[[routine]]
+  args <- list()
+  for (k in kinds) args <- c(args, valid_operand(k, n))
+  if (routine == "tzone_is_valid_cpp") args <- list("UTC")
+  if (grepl("unnest|start|end|points", routine)) {
+    args[vapply(args, identical, logical(1), "[]")] <- list("UTC")
+  }
+  args
+}
+
+operand_prefixes <- function(routine, kinds) {
+  ops <- kinds[kinds %in% c("ss", "ss_s", "ss_e", "iv", "rg", "pt")]
+  if (length(ops) == 2) c("x_", "y_") else ""
+}
+
+# Rows for one routine: list(label, args, message or NULL for "any error").
+malformed_rows <- function(routine, n = 20) {
+  kinds <- routine_kinds[[routine]]
+  parts <- lapply(kinds, valid_operand, n = n)
+  prefixes <- operand_prefixes(routine, kinds)
+  if (routine %in% c("point_spanset_within_cpp", "point_intvl_within_cpp")) prefixes <- c("", "y_")
+  if (grepl("unnest|_start_|_end_|points", routine)) {
+    parts[kinds == "str"] <- list(list("UTC"))
+  }
+  rows <- list()
+  add <- function(label, k, value, msg) {
+    p <- parts
+    p[[k]] <- value
+    rows[[length(rows) + 1]] <<- list(label = paste(routine, label), args = do.call(c, p), msg = msg)
+  }
+  op <- 0
+  for (k in seq_along(kinds)) {
+    kind <- kinds[[k]]
+    v <- parts[[k]]
+    if (kind %in% c("ss", "ss_s", "ss_e", "iv", "rg", "pt")) {
+      op <- op + 1
+      nm <- kind_args(kind, prefixes[[op]])
+    }
+    if (kind %in% c("ss", "ss_s", "ss_e")) {
+      size <- nm[1]
+      for (j in 2:length(nm)) {
+        lst <- nm[j]
+        w <- v; w[[j]] <- w[[j]][-n]
+        add(paste(lst, "shorter than size"), k, w, sprintf("`%s` has %d elements but `%s` has %d.", lst, n - 1, size, n))
+        w <- v; w[[j]] <- c(w[[j]], list(1))
+        add(paste(lst, "longer than size"), k, w, sprintf("`%s` has %d elements but `%s` has %d.", lst, n + 1, size, n))
+        for (bad in list(NULL, "a", 1L, TRUE, list(1))) {
+          w <- v; w[j] <- list(replace(w[[j]], 5, list(bad)))
+          add(paste(lst, "element of type", typeof(bad)), k, w,
+              sprintf("`%s[[5]]` must be a double vector, not of type %s.", lst, typeof(bad)))
+        }
+        w <- v; w[[j]][[5]] <- as.double(1:17)
+        add(paste(lst, "element longer than its size"), k, w,
+            sprintf("`%s[[5]]` has 17 values but `%s[5]` is 1.", lst, size))
+      }
+      first <- nm[2]
+      for (s in list(-1L, -.Machine$integer.max, .Machine$integer.max, 2L, 0L)) {
+        w <- v; w[[1]][5] <- s
+        msg <- if (s < 0) sprintf("`%s[5]` is %d, but a size must be NA or at least 0.", size, s) else
+          sprintf("`%s[[5]]` has 1 value but `%s[5]` is %d.", first, size, s)
+        add(paste("size", s), k, w, msg)
+      }
+      w <- v; w[[1]][5] <- 40L; w[[2]][[5]] <- as.double(1:17)
+      if (length(w) == 3) w[[3]][[5]] <- as.double(1:17)
+      add("size past a 17-value element", k, w, sprintf("`%s[[5]]` has 17 values but `%s[5]` is 40.", first, size))
+      w <- v; w[[1]] <- as.character(w[[1]])
+      add("size of type character", k, w, "Not compatible with requested type: [type=character; target=integer].")
+      w <- v; w[[2]] <- quote(f(x))
+      add("starts not a list", k, w, NULL)
+    }
+    if (kind %in% c("iv", "rg")) {
+      w <- v; w[[2]] <- w[[2]][seq_len(n - 3)]
+      add("second vector shorter", k, w, sprintf("`%s` has %d values but `%s` has %d.", nm[2], n - 3, nm[1], n))
+      w <- v; w[[2]] <- numeric()
+      add("second vector empty", k, w, sprintf("`%s` has 0 values but `%s` has %d.", nm[2], nm[1], n))
+      w <- v; w[[1]] <- as.character(w[[1]])
+      add("start of type character", k, w, "Not compatible with requested type: [type=character; target=double].")
+      w <- v; w[[2]] <- as.list(w[[2]])
+      add("second of type list", k, w, "Not compatible with requested type: [type=list; target=double].")
+    }
+    if (kind == "pt") {
+      add("points of type character", k, list(as.character(v[[1]])),
+          "Not compatible with requested type: [type=character; target=double].")
+    }
+    if (kind == "str") {
+      add("string of length 0", k, list(character()), "Expecting a single string value: [type=character; extent=0].")
+      add("string of type integer", k, list(1L), "Expecting a single string value: [type=integer; extent=1].")
+      add("string NULL", k, list(NULL), "Expecting a single string value: [type=NULL; extent=0].")
+    }
+    if (kind == "flag") {
+      add("flag of length 0", k, list(logical()), "Expecting a single value: [extent=0].")
+      add("flag of length 2", k, list(c(TRUE, FALSE)), "Expecting a single value: [extent=2].")
+    }
+    if (kind == "by") {
+      for (pos in list(0L, -1L, n + 1L, NA_integer_, .Machine$integer.max)) {
+        add(paste("by position", pos), k, list(list(1:3, c(1L, pos))), NULL)
+      }
+      add("by position 1.5", k, list(list(1:3, c(1, 1.5))), NULL)
+      add("by group of type character", k, list(list(1:3, "1")), NULL)
+      add("by group of type list", k, list(list(1:3, list(1L))), NULL)
+      add("by group NULL", k, list(list(1:3, NULL)), NULL)
+    }
+  }
+  # Operands of different lengths, neither 0 nor 1.
+  if (length(prefixes) == 2) {
+    for (m in c(2, 3)) {
+      ops <- which(kinds %in% c("ss", "iv", "pt"))
+      p <- parts
+      p[[ops[2]]] <- valid_operand(kinds[[ops[2]]], m)
+      rows[[length(rows) + 1]] <- list(
+        label = paste(routine, "operand lengths", n, "and", m), args = do.call(c, p),
+        msg = sprintf("`%s` has %d elements and `%s` has %d; lengths must be equal unless one is 0 or 1.",
+                      kind_args(kinds[[ops[1]]], prefixes[1])[1], n,
+                      kind_args(kinds[[ops[2]]], prefixes[2])[1], m))
+    }
+  }
+  rows
+}
+

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the tarball and runs R CMD check --as-cran on it in a scratch folder;
+# fails on any ERROR or WARNING, and on a NOTE other than the ones no change
+# to the package can remove (a first submission; no network clock).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+R CMD build --no-manual "$root" >build.log 2>&1 || { cat build.log; exit 1; }
+export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false
+status=0
+R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
+grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
+tail -1 check.log
+if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then exit 1; fi
+unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -v 'CRAN incoming feasibility' || true)
+if [ -n "$unexpected" ]; then echo "Unexpected NOTE: $unexpected"; exit 1; fi

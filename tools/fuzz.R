@@ -1,0 +1,84 @@
+# Seeded random calls of every registered routine, valid and malformed inputs
+# mixed, for a bounded time. Any crash or sanitizer report ends the process;
+# R errors are expected for malformed input and counted.
+#   Rscript tools/fuzz.R [seconds] [seed]
+args <- commandArgs(trailingOnly = TRUE)
+budget <- if (length(args) >= 1) as.numeric(args[[1]]) else 60
+seed <- if (length(args) >= 2) as.integer(args[[2]]) else 1L
+set.seed(seed)
+library(chronoset)
+invisible(lapply(list.files("tests/testthat", "^helper-routines\\.R$", full.names = TRUE), source))
+
+routines <- intersect(names(routine_kinds), sub("^_chronoset_", "", names(getDLLRegisteredRoutines("chronoset")$.Call)))
+
+rand_time <- function(k) sort(sample(c(-Inf, Inf, NaN, seq(-20, 20)), k, replace = TRUE,
+                                    prob = c(1, 1, 0.5, rep(3, 41))))
+
+rand_element <- function() {
+  u <- runif(1)
+  if (u < 0.1) return(NULL)  # NA
+  if (u < 0.2) return(numeric())
+  k <- sample(1:6, 1)
+  pts <- sort(sample(c(-Inf, seq(-30, 30), Inf), 2 * k, replace = TRUE))
+  pts
+}
+
+rand_operand <- function(kind, n) {
+  switch(kind,
+    ss = , ss_s = , ss_e = {
+      els <- replicate(n, rand_element(), simplify = FALSE)
+      size <- vapply(els, function(e) if (is.null(e)) NA_integer_ else length(e) %/% 2L, 1L)
+      starts <- lapply(els, function(e) if (is.null(e)) NULL else e[c(TRUE, FALSE)])
+      ends <- lapply(els, function(e) if (is.null(e)) NULL else e[c(FALSE, TRUE)])
+      r <- list(size, starts, ends)
+      if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
+    },
+    iv = list(rand_time(n)[sample.int(n)], sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
+    rg = list(rand_time(n)[sample.int(n)], rand_time(n)[sample.int(n)]),
+    pt = list(rand_time(n)[sample.int(n)]),
+    str = list(sample(c("[]", "()", "", NA, "hole", "inf", "drop", "UTC", "Europe/Paris", "Not/AZone"), 1)),
+    flag = list(sample(c(TRUE, FALSE, NA), 1)),
+    by = list(replicate(sample(0:5, 1), sample.int(max(n, 1), sample(0:4, 1), replace = TRUE),
+                        simplify = FALSE))
+  )
+}
+
+junk <- function() {
+  switch(sample(8, 1), NULL, "a", 1L, TRUE, list(1), as.double(1:sample(1:40, 1)),
+         c(NA_integer_, -1L, .Machine$integer.max), numeric())
+}
+
+mutate <- function(args) {
+  i <- sample(length(args), 1)
+  a <- args[[i]]
+  op <- sample(4, 1)
+  if (op == 1 && length(a) > 0) {
+    a <- a[seq_len(sample(0:(length(a) - 1), 1))]
+  } else if (op == 2 && is.list(a) && length(a) > 0) {
+    a[sample(length(a), 1)] <- list(junk())
+  } else if (op == 3 && is.integer(a) && length(a) > 0) {
+    a[sample(length(a), 1)] <- sample(c(NA, -1L, -.Machine$integer.max, .Machine$integer.max, 0L, 1L, 7L, 40L), 1)
+  } else {
+    a <- junk()
+  }
+  args[[i]] <- a
+  args
+}
+
+calls <- 0; errors <- 0; t0 <- Sys.time()
+while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
+  routine <- sample(routines, 1)
+  kinds <- routine_kinds[[routine]]
+  two <- sum(kinds %in% c("ss", "iv", "pt")) == 2
+  n <- if (runif(1) < 0.02) sample(8190:8300, 1) else sample(0:40, 1)
+  lens <- rep(n, length(kinds))
+  if (two) lens[which(kinds %in% c("ss", "iv", "pt"))[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
+  args <- do.call(c, Map(rand_operand, kinds, lens))
+  if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
+  if (runif(1) < 0.4) args <- mutate(args)
+  res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)
+  calls <- calls + 1
+  if (inherits(res, "error")) errors <- errors + 1
+}
+cat(sprintf("fuzz: %d calls in %.0fs, %d rejected with an R error (seed %d)\n",
+            calls, budget, errors, seed))
