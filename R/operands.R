@@ -12,8 +12,14 @@ describe <- function(x) {
   if (is.null(x)) {
     return("NULL")
   }
+  if (is.function(x)) {
+    return("a function")
+  }
   if (is.object(x)) {
     return(sprintf("a <%s> object", class(x)[[1]]))
+  }
+  if (is.list(x)) {
+    return("a list")
   }
   sprintf("a %s vector", typeof(x))
 }

@@ -2,6 +2,8 @@
 # "N passed, N failed". An optional argument filters test files by name.
 args <- commandArgs(trailingOnly = TRUE)
 library(testthat)
+# Snapshot tests are skipped "on CRAN"; this runner is the developers' and CI's.
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 res <- test_dir(
   "tests/testthat",
   package = "chronoset",
