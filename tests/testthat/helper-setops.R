@@ -226,3 +226,24 @@ expect_record_elements <- function(got, want, ...) {
   expect(ok, msg)
   invisible(got)
 }
+
+# ---- tables of cases -----------------------------------------------------------------------
+
+# Runs a table through a two-operand span-set routine in one call: row i is
+# element i, written list(x, y, want).
+check_pair_table <- function(routine, rows, ...) {
+  col <- function(k) lapply(rows, `[[`, k)
+  got <- do.call(cpp(routine), c(unname(do.call(S, col(1))), unname(do.call(S, col(2))),
+                                 list(...)))
+  expect_record_elements(got, col(3), x = col(1), y = col(2))
+}
+
+# The same for a unary routine: rows are list(x, want).
+check_unary_table <- function(routine, rows, ...) {
+  col <- function(k) lapply(rows, `[[`, k)
+  got <- do.call(cpp(routine), c(unname(do.call(S, col(1))), list(...)))
+  expect_record_elements(got, col(2), x = col(1))
+}
+
+pair_routines <- c(outer(c("spanset_spanset", "spanset_intvl", "intvl_spanset", "intvl_intvl"),
+                         c("union", "intersect", "setdiff"), paste, sep = "_"))
