@@ -72,7 +72,7 @@ test_that("set difference keeps the ends of what y removes", {
   ))
 })
 
-test_that("set difference treats instants by the lone-pair rule only when both sides hold one span", {
+test_that("set difference keeps the lone-pair instant rule to one span against one", {
   check_pair_table("spanset_spanset_setdiff_cpp", list(
     # x = one span, y = one span
     list(c(1, 10), c(5, 5), c(1, 10)),
