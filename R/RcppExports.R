@@ -13,3 +13,75 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+spanset_spanset_union_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_spanset_spanset_union_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+}
+
+spanset_intvl_union_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_union_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+}
+
+intvl_spanset_union_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_intvl_spanset_union_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+}
+
+intvl_intvl_union_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_union_cpp`, x_start, x_span, y_start, y_span)
+}
+
+spanset_spanset_intersect_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_spanset_spanset_intersect_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
+}
+
+spanset_intvl_intersect_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_intersect_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+}
+
+intvl_spanset_intersect_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_intvl_spanset_intersect_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+}
+
+intvl_intvl_intersect_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
+    .Call(`_chronoset_intvl_intvl_intersect_cpp`, x_start, x_span, y_start, y_span, bounds)
+}
+
+spanset_spanset_setdiff_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_spanset_spanset_setdiff_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+}
+
+spanset_intvl_setdiff_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_setdiff_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+}
+
+intvl_spanset_setdiff_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_intvl_spanset_setdiff_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+}
+
+intvl_intvl_setdiff_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_setdiff_cpp`, x_start, x_span, y_start, y_span)
+}
+
+spanset_complement_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_complement_cpp`, size, starts, ends)
+}
+
+intvl_complement_cpp <- function(start, span) {
+    .Call(`_chronoset_intvl_complement_cpp`, start, span)
+}
+
+spanset_invert_cpp <- function(size, starts, ends, on_hole) {
+    .Call(`_chronoset_spanset_invert_cpp`, size, starts, ends, on_hole)
+}
+
+intvl_invert_cpp <- function(start, span, on_hole) {
+    .Call(`_chronoset_intvl_invert_cpp`, start, span, on_hole)
+}
+
+spanset_sift_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_sift_cpp`, size, starts, ends)
+}
+
+intvl_sift_cpp <- function(start, span) {
+    .Call(`_chronoset_intvl_sift_cpp`, start, span)
+}
+

@@ -3,4 +3,4 @@
 set -euo pipefail
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  r-cran-bench r-bioc-iranges r-cran-lubridate r-cran-intervals r-cran-data.table >/dev/null
+  r-cran-bench r-bioc-iranges r-bioc-xvector r-cran-lubridate r-cran-intervals r-cran-data.table >/dev/null

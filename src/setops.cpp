@@ -1,0 +1,174 @@
+#include "setops.h"
+
+#include "chronoset_types.h"
+
+using namespace chronoset;
+
+namespace {
+
+// Bounds are settled before anything else, so one instantiation runs the
+// whole call.
+template <class X, class Y>
+Rcpp::List intersect_pairwise(const X& x, const Y& y, bool closed, const char* x_name,
+                              const char* y_name) {
+  if (closed) return operate_pairwise(x, y, Intersect<true>{}, x_name, y_name);
+  return operate_pairwise(x, y, Intersect<false>{}, x_name, y_name);
+}
+
+}  // namespace
+
+// ---- union ---------------------------------------------------------------------
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                     Rcpp::List x_ends, Rcpp::IntegerVector y_size,
+                                     Rcpp::List y_starts, Rcpp::List y_ends) {
+  return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{},
+                          "x_size", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                   Rcpp::List x_ends, Rcpp::NumericVector y_start,
+                                   Rcpp::NumericVector y_span) {
+  return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), Union{}, "x_size",
+                          "y_start");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                   Rcpp::IntegerVector y_size, Rcpp::List y_starts,
+                                   Rcpp::List y_ends) {
+  return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{},
+                          "x_start", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_intvl_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                 Rcpp::NumericVector y_start, Rcpp::NumericVector y_span) {
+  return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), Union{}, "x_start",
+                          "y_start");
+}
+
+// ---- intersection ----------------------------------------------------------------
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                         Rcpp::List x_ends, Rcpp::IntegerVector y_size,
+                                         Rcpp::List y_starts, Rcpp::List y_ends,
+                                         chronoset::StringArg bounds) {
+  const bool closed = bounds.equals("[]");
+  return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed,
+                            "x_size", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                       Rcpp::List x_ends, Rcpp::NumericVector y_start,
+                                       Rcpp::NumericVector y_span, chronoset::StringArg bounds) {
+  const bool closed = bounds.equals("[]");
+  return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), closed, "x_size",
+                            "y_start");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                       Rcpp::IntegerVector y_size, Rcpp::List y_starts,
+                                       Rcpp::List y_ends, chronoset::StringArg bounds) {
+  const bool closed = bounds.equals("[]");
+  return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed,
+                            "x_start", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_intvl_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                     Rcpp::NumericVector y_start, Rcpp::NumericVector y_span,
+                                     chronoset::StringArg bounds) {
+  const bool closed = bounds.equals("[]");
+  return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), closed, "x_start",
+                            "y_start");
+}
+
+// ---- set difference ----------------------------------------------------------------
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                       Rcpp::List x_ends, Rcpp::IntegerVector y_size,
+                                       Rcpp::List y_starts, Rcpp::List y_ends) {
+  return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{},
+                          "x_size", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
+                                     Rcpp::List x_ends, Rcpp::NumericVector y_start,
+                                     Rcpp::NumericVector y_span) {
+  return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{}, "x_size",
+                          "y_start");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                     Rcpp::IntegerVector y_size, Rcpp::List y_starts,
+                                     Rcpp::List y_ends) {
+  return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{},
+                          "x_start", "y_size");
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_intvl_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
+                                   Rcpp::NumericVector y_start, Rcpp::NumericVector y_span) {
+  return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{}, "x_start",
+                          "y_start");
+}
+
+// ---- complement, invert, sift ----------------------------------------------------------
+
+// [[Rcpp::export]]
+Rcpp::List spanset_complement_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends) {
+  return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement{});
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_complement_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span) {
+  return modify_elements(IntvlVectorView(start, span, kIntvl), Complement{});
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_invert_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends,
+                              chronoset::StringArg on_hole) {
+  const SpansetVectorView view(size, starts, ends, kSpanset);
+  if (on_hole.equals("hole")) return modify_elements(view, Invert<HoleRule::keep>{});
+  if (on_hole.equals("inf")) return modify_elements(view, Invert<HoleRule::whole_line>{});
+  return modify_elements(view, Invert<HoleRule::missing>{});
+}
+
+// An interval is never a hole, so `on_hole` has nothing to decide here.
+// [[Rcpp::export]]
+Rcpp::List intvl_invert_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span,
+                            chronoset::StringArg on_hole) {
+  (void)on_hole;
+  return modify_elements(IntvlVectorView(start, span, kIntvl), Invert<HoleRule::keep>{});
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_sift_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends) {
+  return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift{});
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_sift_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span) {
+  return modify_elements(IntvlVectorView(start, span, kIntvl), Sift{});
+}

@@ -1,0 +1,388 @@
+// Element-wise set algebra: union, intersection and difference of two
+// operands, and the unary complement, invert and sift.
+//
+// Each operation is a stateless type whose call operator writes exactly one
+// result element for one non-NA element (or pair of elements). The loops that
+// drive them are templates, so a run-time choice (bounds, what a hole turns
+// into) is made once per call by picking an instantiation.
+#ifndef CHRONOSET_SETOPS_H
+#define CHRONOSET_SETOPS_H
+
+#include <Rcpp.h>
+#include <algorithm>
+
+#include "buffer.h"
+#include "views.h"
+
+namespace chronoset {
+
+// ---- uniform span access -----------------------------------------------------
+//
+// An interval element is a set of exactly one span; these let one piece of
+// code walk either kind. The ScalarView overloads point into the view itself,
+// so they are only valid while that view is alive (always the case: the ops
+// take their views by reference for the length of one step).
+
+inline bool is_single(const ScalarView&) { return true; }
+inline bool is_single(const SetView& v) { return v.size == 1; }
+
+inline int span_count(const ScalarView&) { return 1; }
+inline int span_count(const SetView& v) { return v.size; }
+
+inline const double* span_starts(const ScalarView& v) { return &v.start; }
+inline const double* span_starts(const SetView& v) { return v.starts; }
+
+inline const double* span_ends(const ScalarView& v) { return &v.end; }
+inline const double* span_ends(const SetView& v) { return v.ends; }
+
+// ---- two-operand operations ----------------------------------------------------
+
+struct Union {
+  template <class XE, class YE>
+  void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
+    if (is_single(x) && is_single(y)) {
+      single(span_starts(x)[0], span_ends(x)[0], span_starts(y)[0], span_ends(y)[0], out);
+    } else {
+      merge(x, y, out);
+    }
+  }
+
+  // Touching spans count as overlapping, so they come out as one.
+  static void single(double a, double b, double c, double d, SpansetBuffer& out) {
+    if (c > b) {
+      out.add_span(a, b);
+      out.add_span(c, d);
+      out.finish_element();
+    } else if (a <= d) {
+      out.add_scalar_element(std::min(a, c), std::max(b, d));
+    } else {
+      out.add_span(c, d);
+      out.add_span(a, b);
+      out.finish_element();
+    }
+  }
+
+  // A lone non-empty side is copied as stored: joining only happens where the
+  // two sides actually meet.
+  template <class XE, class YE>
+  static void merge(const XE& x, const YE& y, SpansetBuffer& out) {
+    const int kx = span_count(x), ky = span_count(y);
+    if (kx == 0 && ky == 0) {
+      out.add_empty_element();
+      return;
+    }
+    if (kx == 0) {
+      out.add_set_element(y);
+      return;
+    }
+    if (ky == 0) {
+      out.add_set_element(x);
+      return;
+    }
+    const double* xs = span_starts(x);
+    const double* xe = span_ends(x);
+    const double* ys = span_starts(y);
+    const double* ye = span_ends(y);
+    int i = 0, j = 0;
+    // Next span in order of start; x wins ties so equal starts keep operand order.
+    auto take = [&](double& s, double& e) {
+      if (i < kx && (j >= ky || !(ys[j] < xs[i]))) {
+        s = xs[i];
+        e = xe[i];
+        ++i;
+      } else {
+        s = ys[j];
+        e = ye[j];
+        ++j;
+      }
+    };
+    double cs, ce;
+    take(cs, ce);
+    while (i < kx || j < ky) {
+      double ns, ne;
+      take(ns, ne);
+      if (ce >= ns) {
+        if (ne > ce) ce = ne;
+      } else {
+        out.add_span(cs, ce);
+        cs = ns;
+        ce = ne;
+      }
+    }
+    out.add_span(cs, ce);
+    out.finish_element();
+  }
+};
+
+// Closed bounds keep meetings of zero length (instants), open bounds drop them.
+template <bool Closed>
+struct Intersect {
+  static bool keeps(double lo, double hi) { return Closed ? hi >= lo : hi > lo; }
+
+  template <class XE, class YE>
+  void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
+    if (is_single(x) && is_single(y)) {
+      const double lo = std::max(span_starts(x)[0], span_starts(y)[0]);
+      const double hi = std::min(span_ends(x)[0], span_ends(y)[0]);
+      if (keeps(lo, hi)) {
+        out.add_scalar_element(lo, hi);
+      } else {
+        out.add_empty_element();
+      }
+      return;
+    }
+    sweep(x, y, out);
+  }
+
+  template <class XE, class YE>
+  static void sweep(const XE& x, const YE& y, SpansetBuffer& out) {
+    const int kx = span_count(x), ky = span_count(y);
+    if (kx == 0 || ky == 0) {
+      out.add_empty_element();
+      return;
+    }
+    const double* xs = span_starts(x);
+    const double* xe = span_ends(x);
+    const double* ys = span_starts(y);
+    const double* ye = span_ends(y);
+    int i = 0, j = 0;
+    while (i < kx && j < ky) {
+      const double lo = std::max(xs[i], ys[j]);
+      const double hi = std::min(xe[i], ye[j]);
+      if (keeps(lo, hi)) out.add_span(lo, hi);
+      // Whichever span ends first can meet nothing further; y goes on ties.
+      if (ye[j] > xe[i]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    out.finish_element();
+  }
+};
+
+// x minus y, where y removes only the points strictly inside its spans.
+//
+// The two-single-span rule and the sweep deliberately disagree on instants:
+// for a lone pair an instant x survives unless y strictly contains it and an
+// instant y changes nothing, while the sweep keeps only pieces of positive
+// length and lets an instant y split the x span it falls in.
+struct Setdiff {
+  template <class XE, class YE>
+  void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
+    if (is_single(x) && is_single(y)) {
+      single(span_starts(x)[0], span_ends(x)[0], span_starts(y)[0], span_ends(y)[0], out);
+    } else {
+      sweep(x, y, out);
+    }
+  }
+
+  static void single(double a, double b, double c, double d, SpansetBuffer& out) {
+    if (c >= b || a >= d || c == d) {
+      out.add_scalar_element(a, b);
+    } else if (a >= c) {
+      if (d >= b) {
+        out.add_empty_element();
+      } else {
+        out.add_scalar_element(d, b);
+      }
+    } else if (b <= d) {
+      out.add_scalar_element(a, c);
+    } else {
+      out.add_span(a, c);
+      out.add_span(d, b);
+      out.finish_element();
+    }
+  }
+
+  template <class XE, class YE>
+  static void sweep(const XE& x, const YE& y, SpansetBuffer& out) {
+    const int kx = span_count(x), ky = span_count(y);
+    if (kx == 0) {
+      out.add_empty_element();
+      return;
+    }
+    if (ky == 0) {
+      out.add_set_element(x);
+      return;
+    }
+    const double* xs = span_starts(x);
+    const double* xe = span_ends(x);
+    const double* ys = span_starts(y);
+    const double* ye = span_ends(y);
+    int j = 0;  // only moves forward: both lists are sorted
+    for (int i = 0; i < kx; ++i) {
+      double s = xs[i];
+      const double e = xe[i];
+      while (j < ky && s >= ye[j]) ++j;
+      while (j < ky) {
+        const double cut = ys[j];
+        if (e <= cut) break;
+        if (cut > s) out.add_span(s, cut);
+        if (ye[j] > s) s = ye[j];
+        // Keep j: the same y span may also cover the start of the next x span.
+        if (s >= e) break;
+        ++j;
+      }
+      if (e > s) out.add_span(s, e);
+    }
+    out.finish_element();
+  }
+};
+
+// ---- unary operations ---------------------------------------------------------
+
+// Everything on the time line the element does not cover; its span ends stay
+// as ends of the result spans.
+struct Complement {
+  void operator()(const ScalarView& v, SpansetBuffer& out) const { single(v.start, v.end, out); }
+
+  void operator()(const SetView& v, SpansetBuffer& out) const {
+    const int k = v.size;
+    if (k == 0) {
+      out.add_inf_element();
+      return;
+    }
+    if (k == 1) {
+      single(v.starts[0], v.ends[0], out);
+      return;
+    }
+    if (v.starts[0] != R_NegInf) out.add_span(R_NegInf, v.starts[0]);
+    // Touching spans leave an instant gap; it is kept, as a cut in the result.
+    for (int j = 0; j + 1 < k; ++j) out.add_span(v.ends[j], v.starts[j + 1]);
+    if (v.ends[k - 1] != R_PosInf) out.add_span(v.ends[k - 1], R_PosInf);
+    out.finish_element();
+  }
+
+  static void single(double s, double e, SpansetBuffer& out) {
+    if (s == e) {
+      out.add_inf_element();
+    } else if (s == R_NegInf && e == R_PosInf) {
+      out.add_empty_element();
+    } else if (s == R_NegInf) {
+      out.add_scalar_element(e, R_PosInf);
+    } else if (e == R_PosInf) {
+      out.add_scalar_element(R_NegInf, s);
+    } else {
+      out.add_span(R_NegInf, s);
+      out.add_span(e, R_PosInf);
+      out.finish_element();
+    }
+  }
+};
+
+// What an empty element turns into when inverted.
+enum class HoleRule { keep, whole_line, missing };
+
+// The gaps between consecutive spans.
+template <HoleRule Hole>
+struct Invert {
+  // An interval is one span and never a hole: it has no gaps.
+  void operator()(const ScalarView&, SpansetBuffer& out) const { out.add_empty_element(); }
+
+  void operator()(const SetView& v, SpansetBuffer& out) const {
+    const int k = v.size;
+    if (k == 0) {
+      if (Hole == HoleRule::keep) {
+        out.add_empty_element();
+      } else if (Hole == HoleRule::whole_line) {
+        out.add_inf_element();
+      } else {
+        out.add_na_element();
+      }
+      return;
+    }
+    if (k == 1) {
+      out.add_empty_element();
+      return;
+    }
+    for (int j = 0; j + 1 < k; ++j) out.add_span(v.ends[j], v.starts[j + 1]);
+    out.finish_element();
+  }
+};
+
+// Drops instants; everything else is kept bit for bit, never joined.
+struct Sift {
+  void operator()(const ScalarView& v, SpansetBuffer& out) const { single(v.start, v.end, out); }
+
+  void operator()(const SetView& v, SpansetBuffer& out) const {
+    const int k = v.size;
+    if (k == 0) {
+      out.add_empty_element();
+      return;
+    }
+    if (k == 1) {
+      single(v.starts[0], v.ends[0], out);
+      return;
+    }
+    for (int j = 0; j < k; ++j) {
+      if (v.starts[j] != v.ends[j]) out.add_span(v.starts[j], v.ends[j]);
+    }
+    out.finish_element();
+  }
+
+  static void single(double s, double e, SpansetBuffer& out) {
+    if (s != e) {
+      out.add_scalar_element(s, e);
+    } else {
+      out.add_empty_element();
+    }
+  }
+};
+
+// ---- loops ----------------------------------------------------------------------
+
+// One result element per index; x and y are vector views or Recycled elements
+// of equal reach (n), chosen by the caller.
+template <class X, class Y, class Op>
+Rcpp::List spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
+  SpansetBuffer out(n, 8);
+  element_loop(n, [&](R_xlen_t i) {
+    const auto xe = x.element(i);
+    const auto ye = y.element(i);
+    if (xe.is_na || ye.is_na) {
+      out.add_na_element();
+    } else {
+      op(xe, ye, out);
+    }
+  });
+  return out.get_results();
+}
+
+// Result length, zero-length shortcut and recycling around the driver. The
+// names are the arguments that carry each operand's length, for the error on
+// lengths that cannot be recycled.
+template <class X, class Y, class Op>
+Rcpp::List operate_pairwise(const X& x, const Y& y, Op op, const char* x_name,
+                            const char* y_name) {
+  const R_xlen_t n = common_length(x, y, x_name, y_name);
+  if (n == 0) return spanset_result_empty();
+  return with_recycling(x, y, n, [&](const auto& xs, const auto& ys, R_xlen_t m) {
+    return spanset_operate_impl(xs, ys, op, m);
+  });
+}
+
+template <class View, class Op>
+Rcpp::List spanset_modify_impl(const View& view, Op op, R_xlen_t n) {
+  SpansetBuffer out(n, 8);
+  element_loop(n, [&](R_xlen_t i) {
+    const auto e = view.element(i);
+    if (e.is_na) {
+      out.add_na_element();
+    } else {
+      op(e, out);
+    }
+  });
+  return out.get_results();
+}
+
+template <class View, class Op>
+Rcpp::List modify_elements(const View& view, Op op) {
+  const R_xlen_t n = view.length();
+  if (n == 0) return spanset_result_empty();
+  return spanset_modify_impl(view, op, n);
+}
+
+}  // namespace chronoset
+
+#endif

@@ -1,0 +1,52 @@
+# For one routine of each family: a call over more than 8192 elements with a
+# SIGINT pending must be interrupted every time, resident memory must stay
+# flat, and a small call afterwards must give the right answer.
+#   Rscript tools/interrupts.R [repetitions]
+reps <- as.integer(commandArgs(trailingOnly = TRUE)[1])
+if (is.na(reps)) reps <- 50L
+library(chronoset)
+f <- function(name) getFromNamespace(name, "chronoset")
+rss_kb <- function() {
+  gc(full = TRUE)
+  as.numeric(sub("kB", "", sub("VmRSS:", "", grep("^VmRSS", readLines("/proc/self/status"), value = TRUE))))
+}
+n <- 200000
+t <- as.double(seq_len(n))
+d <- rep(5, n)
+size <- rep(1L, n); starts <- as.list(t); ends <- as.list(t + 1)
+cases <- list(
+  conversion = list(function() f("as_spanset_point_cpp")(t),
+                    function() identical(f("as_spanset_point_cpp")(7)$starts[[1]], 7)),
+  setops = list(function() f("intvl_intvl_union_cpp")(t, d, t + 2, d),
+                function() identical(f("intvl_intvl_union_cpp")(1, 1, 5, 1)$size, 2L)),
+  relations = list(function() f("intvl_intvl_overlaps_cpp")(t, d, t + 2, d, "[]"),
+                   function() identical(f("intvl_intvl_overlaps_cpp")(1, 2, 3, 1, "[]"), TRUE)),
+  squash = list(function() f("spanset_squash_cpp")(size, starts, ends, FALSE),
+                function() identical(f("range_squash_cpp")(c(1, 2), c(3, 4), FALSE)$ends[[1]], 4)),
+  accessors = list(function() f("spanset_length_cpp")(size, starts, ends),
+                   function() identical(f("spanset_length_cpp")(2L, list(c(1, 5)), list(c(2, 7))), 3)),
+  unnest = list(function() f("spanset_unnest_cpp")(size, starts, ends, "UTC", "keep", TRUE),
+                function() identical(nrow(f("spanset_unnest_cpp")(2L, list(c(1, 5)), list(c(2, 7)), "UTC", "keep", FALSE)), 2L))
+)
+fail <- FALSE
+for (family in names(cases)) {
+  big <- cases[[family]][[1]]; check <- cases[[family]][[2]]
+  invisible(big())  # warm up allocator pools before the first measurement
+  before <- rss_kb()
+  interrupted <- 0
+  for (k in seq_len(reps)) {
+    res <- "unset"
+    how <- tryCatch({
+      tools::pskill(Sys.getpid(), tools::SIGINT)
+      res <- big()
+      "returned"
+    }, interrupt = function(e) "interrupted")
+    if (how == "interrupted" && identical(res, "unset")) interrupted <- interrupted + 1
+  }
+  after <- rss_kb()
+  right <- check()
+  cat(sprintf("%-10s interrupted %d/%d, RSS %.1f MB -> %.1f MB, next call right: %s\n",
+              family, interrupted, reps, before / 1024, after / 1024, right))
+  if (interrupted != reps || !right || after - before > 20 * 1024) fail <- TRUE
+}
+if (fail) quit(status = 1)
