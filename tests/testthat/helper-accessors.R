@@ -17,3 +17,16 @@ dressed_record <- function() {
 
 # A deep copy to compare against after a call.
 deep_copy <- function(x) unserialize(serialize(x, NULL))
+
+# Like run_r(), but gives up after `seconds`: for code whose failure would be
+# a hang. The status is 124 when the time ran out.
+run_r_within <- function(code, seconds = 60) {
+  libs <- paste0("'", .libPaths(), "'", collapse = ", ")
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script))
+  writeLines(c(sprintf(".libPaths(c(%s))", libs), code), script)
+  rscript <- file.path(R.home("bin"), "Rscript")
+  out <- suppressWarnings(system2(rscript, c("--vanilla", script), stdout = TRUE, stderr = TRUE,
+                                  timeout = seconds))
+  structure(out, status = attr(out, "status"))
+}
