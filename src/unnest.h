@@ -46,12 +46,14 @@ struct UnnestRows {
     } else if (e.size == 0) {
       if (!DropEmpty) add_row(k, NA_REAL, NA_REAL, 0);
     } else {
+      // Elements hold few spans as a rule, so one plain loop over the row
+      // beats a memcpy call per column.
       const R_xlen_t m = e.size;
-      std::memcpy(start + r, e.starts, sizeof(double) * m);
-      std::memcpy(end + r, e.ends, sizeof(double) * m);
-      for (R_xlen_t j = 0; j < m; ++j) key[r + j] = k;
-      if (WithSize) {
-        for (R_xlen_t j = 0; j < m; ++j) size[r + j] = e.size;
+      for (R_xlen_t j = 0; j < m; ++j) {
+        key[r + j] = k;
+        start[r + j] = e.starts[j];
+        end[r + j] = e.ends[j];
+        if (WithSize) size[r + j] = e.size;
       }
       r += m;
     }
