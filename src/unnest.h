@@ -5,7 +5,6 @@
 
 #include <Rcpp.h>
 #include <climits>
-#include <cstring>
 #include <type_traits>
 
 #include "accessors.h"
