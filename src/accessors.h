@@ -53,7 +53,7 @@ class SpansetPartView {
                   const char* list_name)
       : list_(list), sizes_(INTEGER(size)), n_(Rf_xlength(size)),
         size_name_(size_name), list_name_(list_name) {
-    if (Rf_xlength(list_) < n_) stop_list_too_short(list_name_, Rf_xlength(list_), size_name_, n_);
+    check_list_length(list_, list_name_, n_, size_name_);
   }
 
   R_xlen_t length() const { return n_; }
