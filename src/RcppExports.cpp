@@ -11,6 +11,97 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// spanset_start_cpp
+Rcpp::NumericVector spanset_start_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_start_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_start_cpp(size, starts, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_end_cpp
+Rcpp::NumericVector spanset_end_cpp(Rcpp::IntegerVector size, Rcpp::List ends, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_end_cpp(SEXP sizeSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_end_cpp(size, ends, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_start_cpp
+Rcpp::NumericVector intvl_start_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_intvl_start_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_start_cpp(start, span, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_end_cpp
+Rcpp::NumericVector intvl_end_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_intvl_end_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_end_cpp(start, span, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_points_cpp
+Rcpp::List spanset_points_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_points_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_points_cpp(size, starts, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_length_cpp
+Rcpp::NumericVector spanset_length_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_length_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_lengths_cpp
+Rcpp::List spanset_lengths_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_lengths_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_lengths_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
 // as_spanset_intvl_cpp
 Rcpp::List as_spanset_intvl_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span);
 RcppExport SEXP _chronoset_as_spanset_intvl_cpp(SEXP startSEXP, SEXP spanSEXP) {
@@ -307,8 +398,57 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// tzone_is_valid_cpp
+Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(tzone_is_valid_cpp(tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_unnest_cpp
+Rcpp::List spanset_unnest_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+RcppExport SEXP _chronoset_spanset_unnest_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
+    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_unnest_cpp(size, starts, ends, tzone, on_empty, with_size));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_unnest_cpp
+Rcpp::List intvl_unnest_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+RcppExport SEXP _chronoset_intvl_unnest_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
+    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_unnest_cpp(start, span, tzone, on_empty, with_size));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
+    {"_chronoset_spanset_start_cpp", (DL_FUNC) &_chronoset_spanset_start_cpp, 3},
+    {"_chronoset_spanset_end_cpp", (DL_FUNC) &_chronoset_spanset_end_cpp, 3},
+    {"_chronoset_intvl_start_cpp", (DL_FUNC) &_chronoset_intvl_start_cpp, 3},
+    {"_chronoset_intvl_end_cpp", (DL_FUNC) &_chronoset_intvl_end_cpp, 3},
+    {"_chronoset_spanset_points_cpp", (DL_FUNC) &_chronoset_spanset_points_cpp, 3},
+    {"_chronoset_spanset_length_cpp", (DL_FUNC) &_chronoset_spanset_length_cpp, 3},
+    {"_chronoset_spanset_lengths_cpp", (DL_FUNC) &_chronoset_spanset_lengths_cpp, 3},
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
@@ -330,6 +470,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_intvl_invert_cpp", (DL_FUNC) &_chronoset_intvl_invert_cpp, 3},
     {"_chronoset_spanset_sift_cpp", (DL_FUNC) &_chronoset_spanset_sift_cpp, 3},
     {"_chronoset_intvl_sift_cpp", (DL_FUNC) &_chronoset_intvl_sift_cpp, 2},
+    {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
+    {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
+    {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},
     {NULL, NULL, 0}
 };
 
