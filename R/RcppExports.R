@@ -113,6 +113,30 @@ intvl_sift_cpp <- function(start, span) {
     .Call(`_chronoset_intvl_sift_cpp`, start, span)
 }
 
+spanset_squash_cpp <- function(size, starts, ends, na_rm) {
+    .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
+}
+
+intvl_squash_cpp <- function(start, span, na_rm) {
+    .Call(`_chronoset_intvl_squash_cpp`, start, span, na_rm)
+}
+
+range_squash_cpp <- function(start, end, na_rm) {
+    .Call(`_chronoset_range_squash_cpp`, start, end, na_rm)
+}
+
+spanset_squash_by_cpp <- function(size, starts, ends, by, na_rm) {
+    .Call(`_chronoset_spanset_squash_by_cpp`, size, starts, ends, by, na_rm)
+}
+
+intvl_squash_by_cpp <- function(start, span, by, na_rm) {
+    .Call(`_chronoset_intvl_squash_by_cpp`, start, span, by, na_rm)
+}
+
+range_squash_by_cpp <- function(start, end, by, na_rm) {
+    .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm)
+}
+
 tzone_is_valid_cpp <- function(tzone) {
     .Call(`_chronoset_tzone_is_valid_cpp`, tzone)
 }

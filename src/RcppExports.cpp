@@ -398,6 +398,89 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_squash_cpp
+Rcpp::List spanset_squash_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, bool na_rm);
+RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_cpp
+Rcpp::List intvl_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, bool na_rm);
+RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_cpp
+Rcpp::List range_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, bool na_rm);
+RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_squash_by_cpp
+Rcpp::List spanset_squash_by_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_by_cpp
+Rcpp::List intvl_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_by_cpp
+Rcpp::List range_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
 // tzone_is_valid_cpp
 Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
@@ -470,6 +553,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_intvl_invert_cpp", (DL_FUNC) &_chronoset_intvl_invert_cpp, 3},
     {"_chronoset_spanset_sift_cpp", (DL_FUNC) &_chronoset_spanset_sift_cpp, 3},
     {"_chronoset_intvl_sift_cpp", (DL_FUNC) &_chronoset_intvl_sift_cpp, 2},
+    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
+    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
+    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},
+    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
+    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
+    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
     {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
     {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
     {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},
