@@ -30,15 +30,6 @@ ref_squash <- function(els, na_rm) {
   ref_merge(m[1, ], m[2, ])
 }
 
-ref_intvl <- function(st, d) {
-  if (is.na(st) || is.na(d)) return(NA)
-  if (is.finite(d) || is.finite(st) || st == d) {
-    e <- st + d
-    return(if (d < 0) c(e, st) else c(st, e))
-  }
-  c(-Inf, Inf)
-}
-
 ref_range <- function(a, b) if (is.na(a) || is.na(b)) NA else c(min(a, b), max(a, b))
 
 # Random inputs drawn half from a small grid, so that ties, touching spans,
@@ -90,7 +81,7 @@ squash_kinds <- function() {
 }
 
 # Interval or range input written as a two-column table of (start, second).
-P <- function(...) {
+pairs_of <- function(...) {
   v <- c(...)
   list(start = as.double(v[c(TRUE, FALSE)]), second = as.double(v[c(FALSE, TRUE)]))
 }

@@ -34,7 +34,7 @@ test_that("span-set squash by group follows the NA, hole and merge rules", {
 test_that("interval and range squash by group normalise before merging", {
   fi <- function(x, by, na_rm) cpp("intvl_squash_by_cpp")(x$start, x$second, by, na_rm)
   fr <- function(x, by, na_rm) cpp("range_squash_by_cpp")(x$start, x$second, by, na_rm)
-  xi <- P(10, -4, 1, 5, NA, 1, 7, NA, -Inf, Inf, 5, 0)
+  xi <- pairs_of(10, -4, 1, 5, NA, 1, 7, NA, -Inf, Inf, 5, 0)
   check_by_cases(fi, list(
     list(xi, list(1L, 1:2, integer(0)), NA, list(c(6, 10), c(1, 10), NA)),
     list(xi, list(c(1L, 3L), c(3L, 4L)), FALSE, list(NA, NA)),
@@ -42,7 +42,7 @@ test_that("interval and range squash by group normalise before merging", {
     list(xi, list(c(6L, 2L), c(2L, 6L)), NA, list(c(1, 6), c(1, 6))),
     list(xi, list(c(5L, 1L)), NA, list(c(-Inf, Inf)))
   ))
-  xr <- P(10, 6, 3, 3, NA, 2, 1, 2, 2, 3)
+  xr <- pairs_of(10, 6, 3, 3, NA, 2, 1, 2, 2, 3)
   check_by_cases(fr, list(
     list(xr, list(1L, c(2L, 4L, 5L), c(3L, 4L)), FALSE, list(c(6, 10), c(1, 3), NA)),
     list(xr, list(c(3L, 4L), c(2L, 1L, 2L)), TRUE, list(c(1, 2), c(3, 3, 6, 10)))

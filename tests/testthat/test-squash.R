@@ -39,35 +39,35 @@ test_that("span-set squash follows the NA, hole and merge rules", {
 test_that("interval squash normalises each interval before merging", {
   f <- function(x, na_rm) cpp("intvl_squash_cpp")(x$start, x$second, na_rm)
   check_cases(f, list(
-    list(P(), NA, numeric(0)),
-    list(P(NA, 1), NA, NA),
-    list(P(1, NA), NA, NA),
-    list(P(NA, 1, 1, 1), FALSE, NA),
-    list(P(NA, 1, 1, 1), TRUE, c(1, 2)),
-    list(P(1, 1, NA, 1, 3, NA), TRUE, c(1, 2)),
-    list(P(10, -4), NA, c(6, 10)),
-    list(P(10, -4, 1, 5), NA, c(1, 10)),
-    list(P(-Inf, Inf), NA, c(-Inf, Inf)),
-    list(P(Inf, -Inf, 3, 1), NA, c(-Inf, Inf)),
-    list(P(100, Inf, 0, 1), NA, c(0, 1, 100, Inf)),
-    list(P(1, 1, 2, 1), NA, c(1, 3)),
-    list(P(5, 0, 1, 4), NA, c(1, 5)),
-    list(P(5, 0, 6, 1), NA, c(5, 5, 6, 7)),
-    list(P(1, 1, 1, 1, 1, 1), NA, c(1, 2))
+    list(pairs_of(), NA, numeric(0)),
+    list(pairs_of(NA, 1), NA, NA),
+    list(pairs_of(1, NA), NA, NA),
+    list(pairs_of(NA, 1, 1, 1), FALSE, NA),
+    list(pairs_of(NA, 1, 1, 1), TRUE, c(1, 2)),
+    list(pairs_of(1, 1, NA, 1, 3, NA), TRUE, c(1, 2)),
+    list(pairs_of(10, -4), NA, c(6, 10)),
+    list(pairs_of(10, -4, 1, 5), NA, c(1, 10)),
+    list(pairs_of(-Inf, Inf), NA, c(-Inf, Inf)),
+    list(pairs_of(Inf, -Inf, 3, 1), NA, c(-Inf, Inf)),
+    list(pairs_of(100, Inf, 0, 1), NA, c(0, 1, 100, Inf)),
+    list(pairs_of(1, 1, 2, 1), NA, c(1, 3)),
+    list(pairs_of(5, 0, 1, 4), NA, c(1, 5)),
+    list(pairs_of(5, 0, 6, 1), NA, c(5, 5, 6, 7)),
+    list(pairs_of(1, 1, 1, 1, 1, 1), NA, c(1, 2))
   ))
 })
 
 test_that("range squash reads reversed ranges as (min, max)", {
   f <- function(x, na_rm) cpp("range_squash_cpp")(x$start, x$second, na_rm)
   check_cases(f, list(
-    list(P(), NA, numeric(0)),
-    list(P(NA, NA), NA, NA),
-    list(P(3, NA, 1, 2), FALSE, NA),
-    list(P(3, NA, 1, 2), TRUE, c(1, 2)),
-    list(P(10, 6), NA, c(6, 10)),
-    list(P(Inf, -Inf), NA, c(-Inf, Inf)),
-    list(P(3, 3, 3, 4, 9, 9), NA, c(3, 4, 9, 9)),
-    list(P(4, 1, 2, 6, 8, 7), NA, c(1, 6, 7, 8))
+    list(pairs_of(), NA, numeric(0)),
+    list(pairs_of(NA, NA), NA, NA),
+    list(pairs_of(3, NA, 1, 2), FALSE, NA),
+    list(pairs_of(3, NA, 1, 2), TRUE, c(1, 2)),
+    list(pairs_of(10, 6), NA, c(6, 10)),
+    list(pairs_of(Inf, -Inf), NA, c(-Inf, Inf)),
+    list(pairs_of(3, 3, 3, 4, 9, 9), NA, c(3, 4, 9, 9)),
+    list(pairs_of(4, 1, 2, 6, 8, 7), NA, c(1, 6, 7, 8))
   ))
 })
 
