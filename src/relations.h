@@ -20,9 +20,12 @@ namespace chronoset {
 // any longer span compares non-strictly under both bounds.
 template <bool Closed>
 struct Within {
+  // Bitwise rather than short-circuit operators: the answer is data dependent
+  // and a mispredicted branch costs more than the compares it would skip.
   static bool span_within(double b, double c, double d, double e) {
-    if (!Closed && b == c) return d < b && c < e;
-    return d <= b && c <= e;
+    const bool inside = (d <= b) & (c <= e);
+    if (Closed) return inside;
+    return inside & !((b == c) & ((b == d) | (c == e)));
   }
 
   static bool scan(const double* xs, const double* xe, int nx, const double* ys,
