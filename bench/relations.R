@@ -4,6 +4,20 @@
 #
 #   R_LIBS=<lib with chronoset> Rscript bench/relations.R
 
+# Page faults are costly on virtual machines, and glibc hands large freed
+# blocks back to the system, so every fresh 1e6-element result would pay for
+# touching new pages and the timings would hinge on when R last collected.
+# Rerun under settings that keep freed memory in the process.
+tunables <- "glibc.malloc.trim_threshold=4294967296:glibc.malloc.mmap_threshold=4294967296"
+if (Sys.getenv("GLIBC_TUNABLES") != tunables) {
+  script <- sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))
+  if (length(script) == 1) {
+    status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script),
+                      env = paste0("GLIBC_TUNABLES=", tunables))
+    quit(save = "no", status = status)
+  }
+}
+
 Sys.setenv(TZ = "UTC")
 suppressPackageStartupMessages({
   library(chronoset)
@@ -72,9 +86,18 @@ r_point_within <- function(p, size, starts, ends) {
 dx <- runif(n)
 dy <- runif(n)
 
+# Touch a block as large as a few timed calls need and free it, so that the
+# calls below reuse pages the process already has.
+warm <- numeric(5e7)
+warm[] <- 0
+rm(warm)
+
 time_ns <- function(expr) {
   e <- substitute(expr)
   env <- parent.frame()
+  # Each measurement starts from a collected heap, so none of them pays for
+  # the garbage of the one before.
+  invisible(gc(FALSE))
   m <- bench::mark(eval(e, env), iterations = iters, check = FALSE, filter_gc = FALSE)
   as.numeric(m$median) * 1e9 / n
 }
