@@ -41,6 +41,46 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
+}
+
+spanset_intvl_within_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_within_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+}
+
+intvl_spanset_within_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_intvl_spanset_within_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+}
+
+intvl_intvl_within_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
+    .Call(`_chronoset_intvl_intvl_within_cpp`, x_start, x_span, y_start, y_span, bounds)
+}
+
+point_spanset_within_cpp <- function(x, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_point_spanset_within_cpp`, x, y_size, y_starts, y_ends, bounds)
+}
+
+point_intvl_within_cpp <- function(x, y_start, y_span, bounds) {
+    .Call(`_chronoset_point_intvl_within_cpp`, x, y_start, y_span, bounds)
+}
+
+spanset_spanset_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_spanset_spanset_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
+}
+
+spanset_intvl_overlaps_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_overlaps_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+}
+
+intvl_spanset_overlaps_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_intvl_spanset_overlaps_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+}
+
+intvl_intvl_overlaps_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
+    .Call(`_chronoset_intvl_intvl_overlaps_cpp`, x_start, x_span, y_start, y_span, bounds)
+}
+
 spanset_spanset_union_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_union_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }

@@ -137,6 +137,163 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_within_cpp
+Rcpp::LogicalVector spanset_spanset_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_within_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_within_cpp
+Rcpp::LogicalVector spanset_intvl_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_within_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_within_cpp
+Rcpp::LogicalVector intvl_spanset_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_within_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_within_cpp
+Rcpp::LogicalVector intvl_intvl_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_intvl_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_within_cpp(x_start, x_span, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_within_cpp
+Rcpp::LogicalVector point_spanset_within_cpp(Rcpp::NumericVector x, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_spanset_within_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_within_cpp(x, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_intvl_within_cpp
+Rcpp::LogicalVector point_intvl_within_cpp(Rcpp::NumericVector x, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_intvl_within_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_intvl_within_cpp(x, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_overlaps_cpp
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_overlaps_cpp
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_overlaps_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_overlaps_cpp
+Rcpp::LogicalVector intvl_spanset_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_overlaps_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_overlaps_cpp
+Rcpp::LogicalVector intvl_intvl_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_intvl_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_overlaps_cpp(x_start, x_span, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_union_cpp
 Rcpp::List spanset_spanset_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -535,6 +692,16 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
+    {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
+    {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},
+    {"_chronoset_intvl_intvl_within_cpp", (DL_FUNC) &_chronoset_intvl_intvl_within_cpp, 5},
+    {"_chronoset_point_spanset_within_cpp", (DL_FUNC) &_chronoset_point_spanset_within_cpp, 5},
+    {"_chronoset_point_intvl_within_cpp", (DL_FUNC) &_chronoset_point_intvl_within_cpp, 4},
+    {"_chronoset_spanset_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_overlaps_cpp, 7},
+    {"_chronoset_spanset_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_cpp, 6},
+    {"_chronoset_intvl_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_cpp, 6},
+    {"_chronoset_intvl_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_intvl_overlaps_cpp, 5},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},
