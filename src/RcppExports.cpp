@@ -11,6 +11,97 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// spanset_start_cpp
+Rcpp::NumericVector spanset_start_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_start_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_start_cpp(size, starts, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_end_cpp
+Rcpp::NumericVector spanset_end_cpp(Rcpp::IntegerVector size, Rcpp::List ends, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_end_cpp(SEXP sizeSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_end_cpp(size, ends, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_start_cpp
+Rcpp::NumericVector intvl_start_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_intvl_start_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_start_cpp(start, span, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_end_cpp
+Rcpp::NumericVector intvl_end_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_intvl_end_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_end_cpp(start, span, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_points_cpp
+Rcpp::List spanset_points_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_points_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_points_cpp(size, starts, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_length_cpp
+Rcpp::NumericVector spanset_length_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_length_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_lengths_cpp
+Rcpp::List spanset_lengths_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_lengths_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_lengths_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
 // as_spanset_intvl_cpp
 Rcpp::List as_spanset_intvl_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span);
 RcppExport SEXP _chronoset_as_spanset_intvl_cpp(SEXP startSEXP, SEXP spanSEXP) {
@@ -43,6 +134,163 @@ BEGIN_RCPP
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_point_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_within_cpp
+Rcpp::LogicalVector spanset_spanset_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_within_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_within_cpp
+Rcpp::LogicalVector spanset_intvl_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_within_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_within_cpp
+Rcpp::LogicalVector intvl_spanset_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_within_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_within_cpp
+Rcpp::LogicalVector intvl_intvl_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_intvl_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_within_cpp(x_start, x_span, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_within_cpp
+Rcpp::LogicalVector point_spanset_within_cpp(Rcpp::NumericVector x, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_spanset_within_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_within_cpp(x, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_intvl_within_cpp
+Rcpp::LogicalVector point_intvl_within_cpp(Rcpp::NumericVector x, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_intvl_within_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_intvl_within_cpp(x, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_overlaps_cpp
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_overlaps_cpp
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_overlaps_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_overlaps_cpp
+Rcpp::LogicalVector intvl_spanset_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_overlaps_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_overlaps_cpp
+Rcpp::LogicalVector intvl_intvl_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_intvl_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_overlaps_cpp(x_start, x_span, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -307,11 +555,153 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_squash_cpp
+Rcpp::List spanset_squash_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, bool na_rm);
+RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_cpp
+Rcpp::List intvl_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, bool na_rm);
+RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_cpp
+Rcpp::List range_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, bool na_rm);
+RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_squash_by_cpp
+Rcpp::List spanset_squash_by_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_by_cpp
+Rcpp::List intvl_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_by_cpp
+Rcpp::List range_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, Rcpp::List by, bool na_rm);
+RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// tzone_is_valid_cpp
+Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(tzone_is_valid_cpp(tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_unnest_cpp
+Rcpp::List spanset_unnest_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+RcppExport SEXP _chronoset_spanset_unnest_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
+    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_unnest_cpp(size, starts, ends, tzone, on_empty, with_size));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_unnest_cpp
+Rcpp::List intvl_unnest_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+RcppExport SEXP _chronoset_intvl_unnest_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
+    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_unnest_cpp(start, span, tzone, on_empty, with_size));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
+    {"_chronoset_spanset_start_cpp", (DL_FUNC) &_chronoset_spanset_start_cpp, 3},
+    {"_chronoset_spanset_end_cpp", (DL_FUNC) &_chronoset_spanset_end_cpp, 3},
+    {"_chronoset_intvl_start_cpp", (DL_FUNC) &_chronoset_intvl_start_cpp, 3},
+    {"_chronoset_intvl_end_cpp", (DL_FUNC) &_chronoset_intvl_end_cpp, 3},
+    {"_chronoset_spanset_points_cpp", (DL_FUNC) &_chronoset_spanset_points_cpp, 3},
+    {"_chronoset_spanset_length_cpp", (DL_FUNC) &_chronoset_spanset_length_cpp, 3},
+    {"_chronoset_spanset_lengths_cpp", (DL_FUNC) &_chronoset_spanset_lengths_cpp, 3},
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
+    {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
+    {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},
+    {"_chronoset_intvl_intvl_within_cpp", (DL_FUNC) &_chronoset_intvl_intvl_within_cpp, 5},
+    {"_chronoset_point_spanset_within_cpp", (DL_FUNC) &_chronoset_point_spanset_within_cpp, 5},
+    {"_chronoset_point_intvl_within_cpp", (DL_FUNC) &_chronoset_point_intvl_within_cpp, 4},
+    {"_chronoset_spanset_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_overlaps_cpp, 7},
+    {"_chronoset_spanset_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_cpp, 6},
+    {"_chronoset_intvl_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_cpp, 6},
+    {"_chronoset_intvl_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_intvl_overlaps_cpp, 5},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},
@@ -330,6 +720,15 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_intvl_invert_cpp", (DL_FUNC) &_chronoset_intvl_invert_cpp, 3},
     {"_chronoset_spanset_sift_cpp", (DL_FUNC) &_chronoset_spanset_sift_cpp, 3},
     {"_chronoset_intvl_sift_cpp", (DL_FUNC) &_chronoset_intvl_sift_cpp, 2},
+    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
+    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
+    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},
+    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
+    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
+    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
+    {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
+    {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
+    {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},
     {NULL, NULL, 0}
 };
 

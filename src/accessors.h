@@ -1,0 +1,128 @@
+// Accessors: starts, ends, instants and lengths read back out of span-set and
+// interval vectors, and the POSIXct result format shared with unnest.
+#ifndef CHRONOSET_ACCESSORS_H
+#define CHRONOSET_ACCESSORS_H
+
+#include <Rcpp.h>
+
+#include "chronoset_types.h"
+#include "views.h"
+
+namespace chronoset {
+
+// ---- POSIXct results -------------------------------------------------------
+
+// The two attribute values every POSIXct result carries, built once per call
+// and shared by all the vectors it stamps (R's reference counting keeps a
+// later change to one of them from reaching the others).
+class PosixctStamp {
+ public:
+  explicit PosixctStamp(const StringArg& tzone)
+      : cls_(make_class()), tzone_(Rf_ScalarString(tzone.charsxp())) {}
+
+  // Class first, then "tzone": the order R itself gives a new POSIXct.
+  void apply(SEXP x) const {
+    Rf_setAttrib(x, R_ClassSymbol, cls_);
+    Rf_setAttrib(x, tzone_sym(), tzone_);
+  }
+
+ private:
+  static Rcpp::CharacterVector make_class() {
+    Rcpp::CharacterVector cls(2);
+    cls[0] = "POSIXct";
+    cls[1] = "POSIXt";
+    return cls;
+  }
+  static SEXP tzone_sym() {
+    static SEXP sym = Rf_install("tzone");
+    return sym;
+  }
+
+  Rcpp::CharacterVector cls_;
+  Rcpp::CharacterVector tzone_;
+};
+
+// ---- one list of a span-set record ----------------------------------------
+
+// The start and end accessors receive `size` and only one of the two lists,
+// so they cannot use SpansetVectorView; this is its one-list counterpart, with
+// the same checks and the same messages.
+class SpansetPartView {
+ public:
+  SpansetPartView(const Rcpp::IntegerVector& size, const Rcpp::List& list, const char* size_name,
+                  const char* list_name)
+      : list_(list), sizes_(INTEGER(size)), n_(Rf_xlength(size)),
+        size_name_(size_name), list_name_(list_name) {
+    check_list_length(list_, list_name_, n_, size_name_);
+  }
+
+  R_xlen_t length() const { return n_; }
+
+  // NA_INTEGER or k >= 0.
+  int size(R_xlen_t i) const {
+    const int k = sizes_[i];
+    if (k < 0 && k != NA_INTEGER) stop_negative_size(size_name_, i, k);
+    return k;
+  }
+
+  // The k values of element i (k from size(i), not NA). Checked even for an
+  // empty element, so a record is judged the same way by every routine.
+  const double* values(R_xlen_t i, int k) const { return REAL_RO(part(i, k)); }
+
+  SEXP part(R_xlen_t i, int k) const {
+    SEXP v = VECTOR_ELT(list_, i);
+    if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name_, size_name_, i, v, k);
+    return v;
+  }
+
+ private:
+  SEXP list_;
+  const int* sizes_;
+  R_xlen_t n_;
+  const char* size_name_;
+  const char* list_name_;
+};
+
+// ---- bounds ----------------------------------------------------------------
+
+// First start (First = true) or last end (false) of every element; NA for NA
+// and empty elements.
+template <bool First>
+Rcpp::NumericVector spanset_point_impl(const Rcpp::IntegerVector& size, const Rcpp::List& list,
+                                       const StringArg& tzone) {
+  const SpansetPartView view(size, list, kSpanset.size, First ? kSpanset.starts : kSpanset.ends);
+  const PosixctStamp stamp(tzone);
+  const R_xlen_t n = view.length();
+  Rcpp::NumericVector out(Rcpp::no_init(n));
+  double* res = REAL(out);
+  element_loop(n, [&](R_xlen_t i) {
+    const int k = view.size(i);
+    if (k == NA_INTEGER) {
+      res[i] = NA_REAL;
+      return;
+    }
+    const double* v = view.values(i, k);
+    res[i] = k == 0 ? NA_REAL : (First ? v[0] : v[k - 1]);
+  });
+  stamp.apply(out);
+  return out;
+}
+
+// Start (Start = true) or end of every normalised single-span element.
+template <class View, bool Start>
+Rcpp::NumericVector scalar_point_impl(const View& view, const StringArg& tzone) {
+  const PosixctStamp stamp(tzone);
+  const R_xlen_t n = view.length();
+  Rcpp::NumericVector out(Rcpp::no_init(n));
+  double* res = REAL(out);
+  element_loop(n, [&](R_xlen_t i) {
+    const ScalarView e = view.element(i);
+    res[i] = Start ? e.start : e.end;  // NA_REAL for an NA element
+  });
+  stamp.apply(out);
+  return out;
+}
+
+}  // namespace chronoset
+
+#endif

@@ -1,0 +1,271 @@
+#include "squash.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace chronoset {
+
+// ---- errors ------------------------------------------------------------------
+
+void stop_nan_in_element(const char* list_name, R_xlen_t i, R_xlen_t j) {
+  Rcpp::stop("`%s[[%lld]]` holds NA or NaN at position %lld, but only an NA element may be missing.",
+             list_name, (long long)i + 1, (long long)j + 1);
+}
+
+void stop_second_too_long(const PairNames& nm, R_xlen_t len2, R_xlen_t n) {
+  Rcpp::stop("`%s` has %lld values but `%s` has %lld; they must have the same length.", nm.second,
+             (long long)len2, nm.first, (long long)n);
+}
+
+void stop_by_type(R_xlen_t g, SEXP v) {
+  Rcpp::stop("`by[[%lld]]` must be an integer vector of positions, not of type %s.",
+             (long long)g + 1, Rf_type2char(TYPEOF(v)));
+}
+
+void stop_by_na(R_xlen_t g) {
+  Rcpp::stop("`by[[%lld]]` holds an NA position.", (long long)g + 1);
+}
+
+void stop_by_fraction(R_xlen_t g, double p) {
+  Rcpp::stop("`by[[%lld]]` holds position %.15g, which is not a whole number.", (long long)g + 1,
+             p);
+}
+
+void stop_by_below(R_xlen_t g, double p) {
+  Rcpp::stop("`by[[%lld]]` holds position %.15g, but positions start at 1.", (long long)g + 1, p);
+}
+
+void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
+  Rcpp::stop("`by[[%lld]]` holds position %.15g, but the input has %lld element%s.",
+             (long long)g + 1, p, (long long)n, n == 1 ? "" : "s");
+}
+
+// ---- sorting -----------------------------------------------------------------
+
+namespace {
+
+// Maps a double onto an unsigned integer with the same order. -0.0 is folded
+// onto +0.0 first so that the two compare equal here as they do under `<`,
+// leaving their relative order to the tie-break on the end.
+inline std::uint64_t order_key(double x) {
+  x += 0.0;
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return (u >> 63) ? ~u : (u | (std::uint64_t(1) << 63));
+}
+
+constexpr int kDigitBits = 11;
+constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+
+// Below this, a comparison sort beats the fixed cost of the histograms.
+constexpr std::size_t kRadixMin = 768;
+
+inline std::size_t digit(std::uint64_t key, int pass) {
+  return static_cast<std::size_t>((key >> (pass * kDigitBits)) & (kBuckets - 1));
+}
+
+// Least-significant-digit radix sort on the start alone; digits that every key
+// shares are skipped, which for time stamps is usually the top few.
+void radix_sort_by_start(Span* a, std::size_t n, std::vector<Span>& tmp) {
+  if (tmp.size() < n) {
+    tmp.clear();
+    tmp.shrink_to_fit();
+    tmp.resize(n);
+  }
+  std::vector<std::size_t> counts(kPasses * kBuckets, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = order_key(a[i].start);
+    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + digit(k, p)];
+  }
+  Span* src = a;
+  Span* dst = tmp.data();
+  for (int p = 0; p < kPasses; ++p) {
+    std::size_t* c = counts.data() + p * kBuckets;
+    if (c[digit(order_key(src[0].start), p)] == n) continue;
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t t = c[b];
+      c[b] = sum;
+      sum += t;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const Span s = src[i];
+      dst[c[digit(order_key(s.start), p)]++] = s;
+    }
+    std::swap(src, dst);
+  }
+  if (src != a) std::memcpy(a, src, n * sizeof(Span));
+}
+
+inline bool end_less(const Span& a, const Span& b) { return a.end < b.end; }
+
+}  // namespace
+
+void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp) {
+  if (n < 2) return;
+  // Already-ordered input (a squash of a squash, sorted data) is common and
+  // costs one scan to recognise.
+  if (std::is_sorted(a, a + n, span_less)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n, span_less);
+    return;
+  }
+  radix_sort_by_start(a, n, tmp);
+  // Equal starts now sit together in input order; order each run by its end.
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i + 1;
+    while (j < n && a[j].start == a[i].start) ++j;
+    if (j - i > 1) std::sort(a + i, a + j, end_less);
+    i = j;
+  }
+}
+
+// ---- merging -----------------------------------------------------------------
+
+Rcpp::List squash_num_impl(Span* cand, std::size_t n) {
+  if (n == 0) return spanset_result_hole();
+  std::vector<Span> tmp;
+  sort_spans(cand, n, tmp);
+  tmp.clear();
+  tmp.shrink_to_fit();
+  // The merged spans are written back over the candidates already consumed.
+  std::size_t k = 0;
+  merge_sorted(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; });
+  if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
+  Rcpp::NumericVector starts(Rcpp::no_init(static_cast<R_xlen_t>(k)));
+  Rcpp::NumericVector ends(Rcpp::no_init(static_cast<R_xlen_t>(k)));
+  double* ps = REAL(starts);
+  double* pe = REAL(ends);
+  for (std::size_t i = 0; i < k; ++i) {
+    ps[i] = cand[i].start;
+    pe[i] = cand[i].end;
+  }
+  return make_record(Rcpp::IntegerVector::create(static_cast<int>(k)), Rcpp::List::create(starts),
+                     Rcpp::List::create(ends));
+}
+
+void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
+  const std::size_t n = cand.size();
+  if (n == 0) {
+    out.add_empty_element();
+    return;
+  }
+  sort_spans(cand.data(), n, tmp);
+  merge_sorted(cand.data(), n, [&](double s, double e) { out.add_span(s, e); });
+  out.finish_element();
+}
+
+// ---- groups ------------------------------------------------------------------
+
+void validate_by(const Rcpp::List& by, R_xlen_t n) {
+  const R_xlen_t G = Rf_xlength(by);
+  for (R_xlen_t g = 0; g < G; ++g) {
+    SEXP v = VECTOR_ELT(by, g);
+    const R_xlen_t m = Rf_xlength(v);
+    if (TYPEOF(v) == INTSXP) {
+      const int* p = INTEGER_RO(v);
+      for (R_xlen_t j = 0; j < m; ++j) {
+        const int x = p[j];
+        if (x >= 1 && x <= n) continue;
+        if (x == NA_INTEGER) stop_by_na(g);
+        if (x < 1) stop_by_below(g, x);
+        stop_by_above(g, x, n);
+      }
+    } else if (TYPEOF(v) == REALSXP) {
+      const double* p = REAL_RO(v);
+      for (R_xlen_t j = 0; j < m; ++j) {
+        const double x = p[j];
+        // Written so that NaN fails the test and goes to the error path.
+        if (x >= 1 && x <= static_cast<double>(n) && x == std::floor(x)) continue;
+        if (ISNAN(x)) stop_by_na(g);
+        if (x < 1) stop_by_below(g, x);
+        if (x > static_cast<double>(n)) stop_by_above(g, x, n);
+        stop_by_fraction(g, x);
+      }
+    } else {
+      stop_by_type(g, v);
+    }
+  }
+}
+
+}  // namespace chronoset
+
+using namespace chronoset;
+
+namespace {
+
+Rcpp::List spanset_squash(const SpansetVectorView& view, bool na_rm) {
+  const R_xlen_t n = view.length();
+  if (n == 0) return spanset_result_hole();
+  // The first pass validates each element it counts, so the total is the real
+  // number of stored spans and not whatever a malformed size claims.
+  std::size_t total = 0;
+  bool all_na = true;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    if (e.is_na) {
+      if (!na_rm) return spanset_result_na();
+      continue;
+    }
+    all_na = false;
+    total += static_cast<std::size_t>(e.size);
+  }
+  if (total == 0) return all_na ? spanset_result_na() : spanset_result_hole();
+
+  std::unique_ptr<Span[]> cand(new Span[total]);
+  std::size_t at = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    poll_interrupt(i);
+    const SetView e = view.element(i);
+    if (e.is_na || e.size == 0) continue;
+    append_checked(cand.get() + at, e, i, view.names);
+    at += static_cast<std::size_t>(e.size);
+  }
+  return squash_num_impl(cand.get(), total);
+}
+
+}  // namespace
+
+// [[Rcpp::export]]
+Rcpp::List spanset_squash_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends,
+                              bool na_rm) {
+  return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm);
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, bool na_rm) {
+  const IntvlVectorView view(start, span, kIntvl);
+  check_pair_lengths(start, span, kIntvl);
+  return squash_vec_impl(view, na_rm);
+}
+
+// [[Rcpp::export]]
+Rcpp::List range_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, bool na_rm) {
+  const RangeVectorView view(start, end, kRange);
+  check_pair_lengths(start, end, kRange);
+  return squash_vec_impl(view, na_rm);
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_squash_by_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends,
+                                 Rcpp::List by, bool na_rm) {
+  return squash_by_impl(SpansetVectorView(size, starts, ends, kSpanset), by, na_rm);
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span,
+                               Rcpp::List by, bool na_rm) {
+  const IntvlVectorView view(start, span, kIntvl);
+  check_pair_lengths(start, span, kIntvl);
+  return squash_by_impl(view, by, na_rm);
+}
+
+// [[Rcpp::export]]
+Rcpp::List range_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end,
+                               Rcpp::List by, bool na_rm) {
+  const RangeVectorView view(start, end, kRange);
+  check_pair_lengths(start, end, kRange);
+  return squash_by_impl(view, by, na_rm);
+}

@@ -1,0 +1,184 @@
+// Squash: merging every span of a vector, or of each group of its elements,
+// into one span set by a single sort-and-merge rule.
+//
+// Candidates are sorted as (start, end) records rather than through an index
+// vector: the merge only ever looks at the two values, so moving them together
+// keeps the data it reads contiguous. Records equal in both values are
+// interchangeable, so any sort that orders by start and then by end gives the
+// same merged result.
+#ifndef CHRONOSET_SQUASH_H
+#define CHRONOSET_SQUASH_H
+
+#include <Rcpp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "buffer.h"
+#include "views.h"
+
+namespace chronoset {
+
+struct Span {
+  double start;
+  double end;
+};
+
+// Ascending start, ties by ascending end. Only a strict weak order when no
+// value is NaN, which is why span-set input is checked before it gets here.
+inline bool span_less(const Span& a, const Span& b) {
+  return a.start < b.start || (a.start == b.start && a.end < b.end);
+}
+
+// Sorts n candidates in place; `tmp` is scratch that may be grown and is kept
+// for the next call.
+void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp);
+
+[[noreturn]] void stop_nan_in_element(const char* list_name, R_xlen_t i, R_xlen_t j);
+[[noreturn]] void stop_second_too_long(const PairNames& nm, R_xlen_t len2, R_xlen_t n);
+[[noreturn]] void stop_by_type(R_xlen_t g, SEXP v);
+[[noreturn]] void stop_by_na(R_xlen_t g);
+[[noreturn]] void stop_by_fraction(R_xlen_t g, double p);
+[[noreturn]] void stop_by_below(R_xlen_t g, double p);
+[[noreturn]] void stop_by_above(R_xlen_t g, double p, R_xlen_t n);
+
+// Squash has no recycling, so a second vector longer than the first can only
+// be a caller's mistake; shorter ones are already refused by the views.
+inline void check_pair_lengths(const Rcpp::NumericVector& first, const Rcpp::NumericVector& second,
+                               const PairNames& nm) {
+  const R_xlen_t n = Rf_xlength(first), n2 = Rf_xlength(second);
+  if (n2 > n) stop_second_too_long(nm, n2, n);
+}
+
+// Appends the spans of a non-NA span-set element. A NaN among them would break
+// the sort's ordering (and with it the sort's bounds), so it is an error.
+inline void append_checked(Span* out, const SetView& e, R_xlen_t i, const SpansetNames& names) {
+  const double* s = e.starts;
+  const double* en = e.ends;
+  const R_xlen_t k = e.size;
+  bool bad = false;
+  for (R_xlen_t j = 0; j < k; ++j) {
+    out[j].start = s[j];
+    out[j].end = en[j];
+    bad |= (s[j] != s[j]) | (en[j] != en[j]);
+  }
+  if (bad) {
+    for (R_xlen_t j = 0; j < k; ++j) {
+      if (ISNAN(s[j])) stop_nan_in_element(names.starts, i, j);
+      if (ISNAN(en[j])) stop_nan_in_element(names.ends, i, j);
+    }
+  }
+}
+
+// Walks sorted candidates, calling emit(start, end) for every merged span in
+// ascending order. Touching spans merge; a span is emitted only once the next
+// candidate starts strictly after its end.
+template <class Emit>
+inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit) {
+  double cs = a[0].start, ce = a[0].end;
+  for (std::size_t i = 1; i < n; ++i) {
+    poll_interrupt(static_cast<R_xlen_t>(i));
+    const double s = a[i].start, e = a[i].end;
+    if (ce >= s) {
+      if (e > ce) ce = e;
+    } else {
+      emit(cs, ce);
+      cs = s;
+      ce = e;
+    }
+  }
+  emit(cs, ce);
+}
+
+// Sorts and merges n >= 1 candidates (overwriting them) into a record of
+// length one.
+Rcpp::List squash_num_impl(Span* cand, std::size_t n);
+
+// Whole-vector squash of interval or range input.
+template <class View>
+Rcpp::List squash_vec_impl(const View& view, bool na_rm) {
+  const R_xlen_t n = view.length();
+  if (n == 0) return spanset_result_hole();
+  std::unique_ptr<Span[]> cand(new Span[n]);
+  R_xlen_t kept = 0;
+  for (R_xlen_t j = 0; j < n; ++j) {
+    poll_interrupt(j);
+    const ScalarView e = view.element(j);
+    if (e.is_na) {
+      if (!na_rm) return spanset_result_na();
+      continue;
+    }
+    cand[kept].start = e.start;
+    cand[kept].end = e.end;
+    ++kept;
+  }
+  if (kept == 0) return spanset_result_na();
+  return squash_num_impl(cand.get(), static_cast<std::size_t>(kept));
+}
+
+// Sorts and merges one group's candidates into one builder element.
+void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out);
+
+// Checks every group of `by` before any group is read, so a bad position never
+// reaches an element read and never leaves a half-built result behind.
+void validate_by(const Rcpp::List& by, R_xlen_t n);
+
+template <class View, class Pos>
+inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_rm,
+                         std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
+  cand.clear();
+  bool usable = false;
+  for (R_xlen_t j = 0; j < m; ++j) {
+    const R_xlen_t i = static_cast<R_xlen_t>(pos[j]) - 1;
+    const auto e = view.element(i);
+    if (e.is_na) {
+      if (!na_rm) {
+        out.add_na_element();
+        return;
+      }
+      continue;
+    }
+    usable = true;
+    if constexpr (std::is_same<typename View::element_type, SetView>::value) {
+      const std::size_t at = cand.size();
+      cand.resize(at + static_cast<std::size_t>(e.size));
+      append_checked(cand.data() + at, e, i, view.names);
+    } else {
+      cand.push_back(Span{e.start, e.end});
+    }
+  }
+  if (!usable) {
+    out.add_na_element();
+    return;
+  }
+  squash_scalar(cand, tmp, out);
+}
+
+template <class View>
+Rcpp::List squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
+  validate_by(by, view.length());
+  const R_xlen_t G = Rf_xlength(by);
+  SpansetBuffer out(G, 8);
+  std::vector<Span> cand, tmp;
+  cand.reserve(64);
+  tmp.reserve(64);
+  for (R_xlen_t g = 0; g < G; ++g) {
+    SEXP v = VECTOR_ELT(by, g);
+    const R_xlen_t m = XLENGTH(v);
+    if (m == 0) {
+      out.add_na_element();
+    } else if (TYPEOF(v) == INTSXP) {
+      squash_group(view, INTEGER_RO(v), m, na_rm, cand, tmp, out);
+    } else {
+      squash_group(view, REAL_RO(v), m, na_rm, cand, tmp, out);
+    }
+  }
+  return out.get_results();
+}
+
+}  // namespace chronoset
+
+#endif
