@@ -96,7 +96,7 @@ check_positions <- function(by, n, call) {
     g <- which(!ok_type)[[1]]
     abort_arg(sprintf("`by[[%d]]` must be a vector of positions, not %s.", g, describe(by[[g]])), call)
   }
-  all_pos <- unlist(by, use.names = FALSE)
+  all_pos <- unlist(by, use.names = FALSE) %||% integer()
   # Reading outside `x` would be out of bounds for the routine, so every
   # position is checked here, whole numbers only.
   bad <- is.na(all_pos) | all_pos < 1 | all_pos > n | all_pos != trunc(all_pos)
