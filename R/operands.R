@@ -105,14 +105,22 @@ spanset_operand <- function(x) {
   )
 }
 
-interval_operand <- function(x) {
-  start <- lubridate::int_start(x)
-  span <- lubridate::int_length(x)
+# A lubridate Interval is a signed length in seconds with a "start" slot. The
+# slots are read directly, so lubridate is needed only by whoever made `x`.
+interval_operand <- function(x, arg, call) {
+  start <- x@start
+  span <- x@.Data
+  tz <- x@tzone
+  numeric_type <- c("double", "integer")
+  if (!(typeof(start) %in% numeric_type) || !(typeof(span) %in% numeric_type) ||
+      length(span) != length(start)) {
+    abort_arg(sprintf("`%s` is a malformed Interval: its starts and lengths do not pair up.", arg), call)
+  }
   list(
     kind = "intvl",
     args = list(start = start, span = span),
     n = length(start),
-    tzone = posixct_tzone(start)
+    tzone = if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(start)
   )
 }
 
@@ -131,7 +139,7 @@ operand <- function(x, arg, kinds, call) {
     return(spanset_operand(x))
   }
   if ("intvl" %in% kinds && is_interval(x)) {
-    return(interval_operand(x))
+    return(interval_operand(x, arg, call))
   }
   if ("point" %in% kinds && inherits(x, "POSIXct")) {
     check_posixct(x, arg, call)

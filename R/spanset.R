@@ -90,7 +90,7 @@ as_spanset <- function(x) {
     return(x)
   }
   if (is_interval(x)) {
-    op <- interval_operand(x)
+    op <- interval_operand(x, "x", call)
     return(new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), op$tzone))
   }
   if (inherits(x, "POSIXct")) {

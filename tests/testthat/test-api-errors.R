@@ -53,11 +53,15 @@ test_that("groups must stay inside x", {
   })
 })
 
-test_that("read-back verbs for span sets only say how to convert an interval", {
+test_that("intervals are refused where only span sets work, or when malformed", {
   skip_if_not_installed("lubridate")
   iv <- lubridate::interval(at("09:00"), at("10:00"))
+  # lengths that no longer pair with the starts would be read past
+  bad <- lubridate::interval(at(c("09:00", "10:00")), at("11:00"))
+  bad@.Data <- 3600
   expect_snapshot(error = TRUE, {
     span_length(iv)
     span_points(iv)
+    span_union(iv, bad)
   })
 })
