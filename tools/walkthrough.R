@@ -53,8 +53,9 @@ print(data.frame(
   blocks = lengths(span_lengths(busy)),
   busy_hours = hours(span_length(busy))
 ))
-cat("\nann's busy blocks:\n")
-print(busy[people == "ann"])
+cat("\nBusy blocks on Monday and Tuesday (ann, bob, cem):\n")
+mon_tue <- spanset(at("2024-03-04 00:00"), at("2024-03-06 00:00"))
+print(span_intersect(busy, mon_tue, bounds = "()"))
 
 # ---- free time inside working hours ----------------------------------------
 
