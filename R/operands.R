@@ -155,22 +155,12 @@ operand <- function(x, arg, kinds, call) {
   abort_arg(sprintf("`%s` must be %s, not %s.%s", arg, wanted, describe(x), hint), call)
 }
 
-# Sizes must be equal or one of them 1 (vctrs' rule; a size-1 operand is
-# recycled by the routine itself, so nothing is copied here).
-check_recyclable <- function(nx, ny, call) {
-  if (nx != ny && nx != 1L && ny != 1L) {
-    rlang::abort(
-      sprintf("Can't recycle `x` (size %s) to match `y` (size %s).", format(nx), format(ny)),
-      class = c("chronoset_error_arg", "vctrs_error_incompatible_size"),
-      call = call
-    )
-  }
-}
-
 pair_operands <- function(x, y, x_kinds, y_kinds, call) {
   ox <- operand(x, "x", x_kinds, call)
   oy <- operand(y, "y", y_kinds, call)
-  check_recyclable(ox$n, oy$n, call)
+  # vctrs' rule: equal sizes, or one of them 1. The routine recycles a size-1
+  # operand itself, so nothing is copied here.
+  vctrs::vec_size_common(x = x, y = y, .call = call)
   list(
     pairing = paste(ox$kind, oy$kind, sep = "_"),
     x = ox$args,
