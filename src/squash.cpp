@@ -179,7 +179,7 @@ void validate_by(const Rcpp::List& by, R_xlen_t n) {
         const double x = p[j];
         // Written so that NaN fails the test and goes to the error path.
         if (x >= 1 && x <= static_cast<double>(n) && x == std::floor(x)) continue;
-        if (ISNAN(x)) stop_by_na(g);
+        if (std::isnan(x)) stop_by_na(g);
         if (x < 1) stop_by_below(g, x);
         if (x > static_cast<double>(n)) stop_by_above(g, x, n);
         stop_by_fraction(g, x);

@@ -67,8 +67,8 @@ inline void append_checked(Span* out, const SetView& e, R_xlen_t i, const Spanse
   }
   if (bad) {
     for (R_xlen_t j = 0; j < k; ++j) {
-      if (ISNAN(s[j])) stop_nan_in_element(names.starts, i, j);
-      if (ISNAN(en[j])) stop_nan_in_element(names.ends, i, j);
+      if (std::isnan(s[j])) stop_nan_in_element(names.starts, i, j);
+      if (std::isnan(en[j])) stop_nan_in_element(names.ends, i, j);
     }
   }
 }

@@ -10,6 +10,8 @@
 #define CHRONOSET_VIEWS_H
 
 #include <Rcpp.h>
+
+#include <cmath>
 #include <cstdint>
 
 namespace chronoset {
@@ -75,12 +77,16 @@ constexpr PairNames kIntvlY{"y_start", "y_span"};
 constexpr PairNames kRange{"start", "end"};
 
 // ---- normalisation ---------------------------------------------------------
+//
+// std::isnan and std::isfinite rather than R's ISNAN and R_FINITE: in C++ code
+// R maps those to out-of-line calls, which cost more than the rest of an
+// interval relation put together. Any NaN, R's NA included, is missing.
 
 // start + signed length -> (lo, hi). Opposite infinities would sum to NaN, so
 // they are read as the whole time line.
 inline ScalarView normalise_intvl(double st, double d) {
-  if (ISNAN(st) || ISNAN(d)) return ScalarView::na();
-  if (R_FINITE(d) || R_FINITE(st) || st == d) {
+  if (std::isnan(st) || std::isnan(d)) return ScalarView::na();
+  if (std::isfinite(d) || std::isfinite(st) || st == d) {
     const double e = st + d;
     if (d < 0) return ScalarView{1, e, st, false};
     return ScalarView{1, st, e, false};
@@ -89,7 +95,7 @@ inline ScalarView normalise_intvl(double st, double d) {
 }
 
 inline ScalarView normalise_range(double a, double b) {
-  if (ISNAN(a) || ISNAN(b)) return ScalarView::na();
+  if (std::isnan(a) || std::isnan(b)) return ScalarView::na();
   if (a > b) return ScalarView{1, b, a, false};
   return ScalarView{1, a, b, false};
 }
@@ -158,7 +164,7 @@ class IntvlVectorView {
   }
 
   R_xlen_t length() const { return n; }
-  int size(R_xlen_t i) const { return (ISNAN(starts[i]) || ISNAN(spans[i])) ? NA_INTEGER : 1; }
+  int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(spans[i])) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const { return normalise_intvl(starts[i], spans[i]); }
 };
 
@@ -177,7 +183,7 @@ class RangeVectorView {
   }
 
   R_xlen_t length() const { return n; }
-  int size(R_xlen_t i) const { return (ISNAN(starts[i]) || ISNAN(ends[i])) ? NA_INTEGER : 1; }
+  int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(ends[i])) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const { return normalise_range(starts[i], ends[i]); }
 };
 
@@ -191,10 +197,10 @@ class PointVectorView {
   explicit PointVectorView(const Rcpp::NumericVector& x) : points(REAL_RO(x)), n(Rf_xlength(x)) {}
 
   R_xlen_t length() const { return n; }
-  int size(R_xlen_t i) const { return ISNAN(points[i]) ? NA_INTEGER : 1; }
+  int size(R_xlen_t i) const { return std::isnan(points[i]) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const {
     const double p = points[i];
-    if (ISNAN(p)) return ScalarView::na();
+    if (std::isnan(p)) return ScalarView::na();
     return ScalarView{1, p, p, false};
   }
 };

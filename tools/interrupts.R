@@ -6,6 +6,7 @@ reps <- as.integer(commandArgs(trailingOnly = TRUE)[1])
 if (is.na(reps)) reps <- 50L
 library(chronoset)
 f <- function(name) getFromNamespace(name, "chronoset")
+heap_mb <- function() sum(gc(full = TRUE)[, 2])  # what R objects still hold
 rss_kb <- function() {
   gc(full = TRUE)
   as.numeric(sub("kB", "", sub("VmRSS:", "", grep("^VmRSS", readLines("/proc/self/status"), value = TRUE))))
@@ -28,25 +29,37 @@ cases <- list(
   unnest = list(function() f("spanset_unnest_cpp")(size, starts, ends, "UTC", "keep", TRUE),
                 function() identical(nrow(f("spanset_unnest_cpp")(2L, list(c(1, 5)), list(c(2, 7)), "UTC", "keep", FALSE)), 2L))
 )
+attempt <- function(big) {
+  res <- "unset"
+  how <- tryCatch({
+    tools::pskill(Sys.getpid(), tools::SIGINT)
+    res <- big()
+    "returned"
+  }, interrupt = function(e) "interrupted")
+  how == "interrupted" && identical(res, "unset")
+}
+# Warm up first (R's allocator pools, first-use caches, the byte compiler),
+# so that the measurements see only what the repetitions keep.
+for (case in cases) {
+  invisible(case[[1]]())
+  for (k in 1:20) attempt(case[[1]])
+}
 fail <- FALSE
 for (family in names(cases)) {
   big <- cases[[family]][[1]]; check <- cases[[family]][[2]]
-  invisible(big())  # warm up allocator pools before the first measurement
   before <- rss_kb()
+  heap_before <- heap_mb()
   interrupted <- 0
-  for (k in seq_len(reps)) {
-    res <- "unset"
-    how <- tryCatch({
-      tools::pskill(Sys.getpid(), tools::SIGINT)
-      res <- big()
-      "returned"
-    }, interrupt = function(e) "interrupted")
-    if (how == "interrupted" && identical(res, "unset")) interrupted <- interrupted + 1
-  }
+  for (k in seq_len(reps)) interrupted <- interrupted + attempt(big)
   after <- rss_kb()
+  heap_after <- heap_mb()
   right <- check()
-  cat(sprintf("%-10s interrupted %d/%d, RSS %.1f MB -> %.1f MB, next call right: %s\n",
-              family, interrupted, reps, before / 1024, after / 1024, right))
-  if (interrupted != reps || !right || after - before > 20 * 1024) fail <- TRUE
+  cat(sprintf("%-10s interrupted %d/%d, R heap in use %.1f MB -> %.1f MB, RSS %.1f MB -> %.1f MB, next call right: %s\n",
+              family, interrupted, reps, heap_before, heap_after, before / 1024, after / 1024, right))
+  # A call that kept its result alive when unwound would add at least a
+  # 1.6 MB list per repetition to R's heap; R itself may hold on to one stale
+  # vector from the last unwound call, hence the allowance of a few. Native
+  # memory lost per call would show in RSS.
+  if (interrupted != reps || !right || heap_after - heap_before > 8 || after - before > 4 * 1024) fail <- TRUE
 }
 if (fail) quit(status = 1)
