@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tarball and runs R CMD check --as-cran on it in a scratch folder;
 # fails on any ERROR or WARNING, and on a NOTE other than the ones no change
-# to the package can remove (a first submission; no network clock).
+# to the package can remove: a first submission, and the installed size,
+# which is the debugging symbols that R's default -g puts in the library.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -14,5 +15,5 @@ R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
 tail -1 check.log
 if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then exit 1; fi
-unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -v 'CRAN incoming feasibility' || true)
+unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE 'CRAN incoming feasibility|installed package size' || true)
 if [ -n "$unexpected" ]; then echo "Unexpected NOTE: $unexpected"; exit 1; fi

@@ -2,8 +2,8 @@
 # Installs what chronoset needs to build and test: Debian's binary R packages
 # where the machine has apt and we are root, CRAN source builds otherwise.
 set -euo pipefail
-debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate"
-pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate')"
+debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench"
+pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench')"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=""
   for d in $debs; do dpkg -s "$d" >/dev/null 2>&1 || missing="$missing $d"; done
