@@ -11,8 +11,8 @@ invisible(lapply(list.files("tests/testthat", "^helper-routines\\.R$", full.name
 
 routines <- intersect(names(routine_kinds), sub("^_chronoset_", "", names(getDLLRegisteredRoutines("chronoset")$.Call)))
 
-rand_time <- function(k) sort(sample(c(-Inf, Inf, NaN, seq(-20, 20)), k, replace = TRUE,
-                                    prob = c(1, 1, 0.5, rep(3, 41))))
+rand_time <- function(k) sample(c(-Inf, Inf, NaN, seq(-20, 20)), k, replace = TRUE,
+                               prob = c(1, 1, 0.5, rep(3, 41)))
 
 rand_element <- function() {
   u <- runif(1)
@@ -28,14 +28,14 @@ rand_operand <- function(kind, n) {
     ss = , ss_s = , ss_e = {
       els <- replicate(n, rand_element(), simplify = FALSE)
       size <- vapply(els, function(e) if (is.null(e)) NA_integer_ else length(e) %/% 2L, 1L)
-      starts <- lapply(els, function(e) if (is.null(e)) NULL else e[c(TRUE, FALSE)])
-      ends <- lapply(els, function(e) if (is.null(e)) NULL else e[c(FALSE, TRUE)])
+      starts <- lapply(els, function(e) if (is.null(e)) NULL else e[seq_along(e) %% 2 == 1])
+      ends <- lapply(els, function(e) if (is.null(e)) NULL else e[seq_along(e) %% 2 == 0])
       r <- list(size, starts, ends)
       if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
     },
-    iv = list(rand_time(n)[sample.int(n)], sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
-    rg = list(rand_time(n)[sample.int(n)], rand_time(n)[sample.int(n)]),
-    pt = list(rand_time(n)[sample.int(n)]),
+    iv = list(rand_time(n), sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
+    rg = list(rand_time(n), rand_time(n)),
+    pt = list(rand_time(n)),
     str = list(sample(c("[]", "()", "", NA, "hole", "inf", "drop", "UTC", "Europe/Paris", "Not/AZone"), 1)),
     flag = list(sample(c(TRUE, FALSE, NA), 1)),
     by = list(replicate(sample(0:5, 1), sample.int(max(n, 1), sample(0:4, 1), replace = TRUE),
@@ -73,7 +73,7 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   n <- if (runif(1) < 0.02) sample(8190:8300, 1) else sample(0:40, 1)
   lens <- rep(n, length(kinds))
   if (two) lens[which(kinds %in% c("ss", "iv", "pt"))[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
-  args <- do.call(c, Map(rand_operand, kinds, lens))
+  args <- unname(do.call(c, Map(rand_operand, kinds, lens)))
   if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
   if (runif(1) < 0.4) args <- mutate(args)
   res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)
