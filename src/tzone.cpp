@@ -29,7 +29,8 @@ SEXP fetch_locate_zone(void*) {
 //    caught and replayed after our frames are unwound.
 void ensure_tzdb() {
   if (tzdb_ready) return;
-  Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install("loadNamespace"), Rf_mkString("tzdb")));
+  Rcpp::Shield<SEXP> pkg(Rf_mkString("tzdb"));
+  Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install("loadNamespace"), pkg));
   Rcpp::Rcpp_eval(call, R_BaseEnv);
   Rcpp::unwindProtect(fetch_locate_zone, nullptr);
   tzdb_ready = true;
