@@ -59,20 +59,12 @@ class SpansetPartView {
   R_xlen_t length() const { return n_; }
 
   // NA_INTEGER or k >= 0.
-  int size(R_xlen_t i) const {
-    const int k = sizes_[i];
-    if (k < 0 && k != NA_INTEGER) stop_negative_size(size_name_, i, k);
-    return k;
-  }
+  int size(R_xlen_t i) const { return checked_size(sizes_, i, size_name_); }
 
   // The k values of element i (k from size(i), not NA). Checked even for an
   // empty element, so a record is judged the same way by every routine.
-  const double* values(R_xlen_t i, int k) const { return REAL_RO(part(i, k)); }
-
-  SEXP part(R_xlen_t i, int k) const {
-    SEXP v = VECTOR_ELT(list_, i);
-    if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name_, size_name_, i, v, k);
-    return v;
+  const double* values(R_xlen_t i, int k) const {
+    return checked_part(list_, list_name_, size_name_, i, k);
   }
 
  private:

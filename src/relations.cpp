@@ -10,8 +10,7 @@ Rcpp::LogicalVector spanset_spanset_within_cpp(Rcpp::IntegerVector x_size, Rcpp:
                                                Rcpp::List y_starts, Rcpp::List y_ends,
                                                chronoset::StringArg bounds) {
   return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds, "x_size",
-                        "y_size");
+                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -20,7 +19,7 @@ Rcpp::LogicalVector spanset_intvl_within_cpp(Rcpp::IntegerVector x_size, Rcpp::L
                                              Rcpp::NumericVector y_span,
                                              chronoset::StringArg bounds) {
   return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                        IntvlVectorView(y_start, y_span, kIntvlY), bounds, "x_size", "y_start");
+                        IntvlVectorView(y_start, y_span, kIntvlY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -28,8 +27,7 @@ Rcpp::LogicalVector intvl_spanset_within_cpp(Rcpp::NumericVector x_start, Rcpp::
                                              Rcpp::IntegerVector y_size, Rcpp::List y_starts,
                                              Rcpp::List y_ends, chronoset::StringArg bounds) {
   return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
-                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds, "x_start",
-                        "y_size");
+                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -37,7 +35,7 @@ Rcpp::LogicalVector intvl_intvl_within_cpp(Rcpp::NumericVector x_start, Rcpp::Nu
                                            Rcpp::NumericVector y_start, Rcpp::NumericVector y_span,
                                            chronoset::StringArg bounds) {
   return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
-                        IntvlVectorView(y_start, y_span, kIntvlY), bounds, "x_start", "y_start");
+                        IntvlVectorView(y_start, y_span, kIntvlY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -45,14 +43,13 @@ Rcpp::LogicalVector point_spanset_within_cpp(Rcpp::NumericVector x, Rcpp::Intege
                                              Rcpp::List y_starts, Rcpp::List y_ends,
                                              chronoset::StringArg bounds) {
   return relate<Within>(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
-                        bounds, "x", "y_size");
+                        bounds);
 }
 
 // [[Rcpp::export]]
 Rcpp::LogicalVector point_intvl_within_cpp(Rcpp::NumericVector x, Rcpp::NumericVector y_start,
                                            Rcpp::NumericVector y_span, chronoset::StringArg bounds) {
-  return relate<Within>(PointVectorView(x), IntvlVectorView(y_start, y_span, kIntvlY), bounds, "x",
-                        "y_start");
+  return relate<Within>(PointVectorView(x), IntvlVectorView(y_start, y_span, kIntvlY), bounds);
 }
 
 // ---- overlaps --------------------------------------------------------------
@@ -63,8 +60,7 @@ Rcpp::LogicalVector spanset_spanset_overlaps_cpp(Rcpp::IntegerVector x_size, Rcp
                                                  Rcpp::List y_starts, Rcpp::List y_ends,
                                                  chronoset::StringArg bounds) {
   return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds, "x_size",
-                          "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -73,7 +69,7 @@ Rcpp::LogicalVector spanset_intvl_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp:
                                                Rcpp::NumericVector y_span,
                                                chronoset::StringArg bounds) {
   return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), bounds, "x_size", "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -82,8 +78,7 @@ Rcpp::LogicalVector intvl_spanset_overlaps_cpp(Rcpp::NumericVector x_start,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
                                                chronoset::StringArg bounds) {
   return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds, "x_start",
-                          "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
 }
 
 // [[Rcpp::export]]
@@ -91,5 +86,5 @@ Rcpp::LogicalVector intvl_intvl_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::
                                              Rcpp::NumericVector y_start, Rcpp::NumericVector y_span,
                                              chronoset::StringArg bounds) {
   return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), bounds, "x_start", "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
 }

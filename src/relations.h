@@ -37,9 +37,7 @@ struct Within {
       while (b > ye[i]) {
         if (++i == ny) return false;
       }
-      const double d = ys[i], e = ye[i];
-      if (d > b || c > e) return false;
-      if (!Closed && b == c && (b == d || c == e)) return false;
+      if (!span_within(b, c, ys[i], ye[i])) return false;
     }
     return true;
   }
@@ -123,12 +121,10 @@ Rcpp::LogicalVector spanset_relate_impl(const X& x, const Y& y, Op op, R_xlen_t 
 }
 
 // Picks the closed or open test once per call, then the recycling case.
-// `x_name` and `y_name` are the arguments that carry each operand's length.
 template <template <bool> class Op, class X, class Y>
-Rcpp::LogicalVector relate(const X& x, const Y& y, const StringArg& bounds, const char* x_name,
-                           const char* y_name) {
+Rcpp::LogicalVector relate(const X& x, const Y& y, const StringArg& bounds) {
   const bool closed = bounds.equals("[]");
-  const R_xlen_t n = common_length(x, y, x_name, y_name);
+  const R_xlen_t n = common_length(x, y);
   // Nothing is read for an empty result, not even a length-one operand.
   if (n == 0) return Rcpp::LogicalVector(0);
   return with_recycling(x, y, n, [closed](const auto& xs, const auto& ys, R_xlen_t m) {

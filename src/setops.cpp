@@ -9,10 +9,9 @@ namespace {
 // Bounds are settled before anything else, so one instantiation runs the
 // whole call.
 template <class X, class Y>
-Rcpp::List intersect_pairwise(const X& x, const Y& y, bool closed, const char* x_name,
-                              const char* y_name) {
-  if (closed) return operate_pairwise(x, y, Intersect<true>{}, x_name, y_name);
-  return operate_pairwise(x, y, Intersect<false>{}, x_name, y_name);
+Rcpp::List intersect_pairwise(const X& x, const Y& y, bool closed) {
+  if (closed) return operate_pairwise(x, y, Intersect<true>{});
+  return operate_pairwise(x, y, Intersect<false>{});
 }
 
 }  // namespace
@@ -24,8 +23,7 @@ Rcpp::List spanset_spanset_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_st
                                      Rcpp::List x_ends, Rcpp::IntegerVector y_size,
                                      Rcpp::List y_starts, Rcpp::List y_ends) {
   return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{},
-                          "x_size", "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{});
 }
 
 // [[Rcpp::export]]
@@ -33,8 +31,7 @@ Rcpp::List spanset_intvl_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_star
                                    Rcpp::List x_ends, Rcpp::NumericVector y_start,
                                    Rcpp::NumericVector y_span) {
   return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), Union{}, "x_size",
-                          "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), Union{});
 }
 
 // [[Rcpp::export]]
@@ -42,16 +39,14 @@ Rcpp::List intvl_spanset_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVec
                                    Rcpp::IntegerVector y_size, Rcpp::List y_starts,
                                    Rcpp::List y_ends) {
   return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{},
-                          "x_start", "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{});
 }
 
 // [[Rcpp::export]]
 Rcpp::List intvl_intvl_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
                                  Rcpp::NumericVector y_start, Rcpp::NumericVector y_span) {
   return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), Union{}, "x_start",
-                          "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), Union{});
 }
 
 // ---- intersection ----------------------------------------------------------------
@@ -63,8 +58,7 @@ Rcpp::List spanset_spanset_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List 
                                          chronoset::StringArg bounds) {
   const bool closed = bounds.equals("[]");
   return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed,
-                            "x_size", "y_size");
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed);
 }
 
 // [[Rcpp::export]]
@@ -73,8 +67,7 @@ Rcpp::List spanset_intvl_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_
                                        Rcpp::NumericVector y_span, chronoset::StringArg bounds) {
   const bool closed = bounds.equals("[]");
   return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), closed, "x_size",
-                            "y_start");
+                            IntvlVectorView(y_start, y_span, kIntvlY), closed);
 }
 
 // [[Rcpp::export]]
@@ -83,8 +76,7 @@ Rcpp::List intvl_spanset_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::Numeri
                                        Rcpp::List y_ends, chronoset::StringArg bounds) {
   const bool closed = bounds.equals("[]");
   return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed,
-                            "x_start", "y_size");
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed);
 }
 
 // [[Rcpp::export]]
@@ -93,8 +85,7 @@ Rcpp::List intvl_intvl_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::NumericV
                                      chronoset::StringArg bounds) {
   const bool closed = bounds.equals("[]");
   return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), closed, "x_start",
-                            "y_start");
+                            IntvlVectorView(y_start, y_span, kIntvlY), closed);
 }
 
 // ---- set difference ----------------------------------------------------------------
@@ -104,8 +95,7 @@ Rcpp::List spanset_spanset_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_
                                        Rcpp::List x_ends, Rcpp::IntegerVector y_size,
                                        Rcpp::List y_starts, Rcpp::List y_ends) {
   return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{},
-                          "x_size", "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{});
 }
 
 // [[Rcpp::export]]
@@ -113,8 +103,7 @@ Rcpp::List spanset_intvl_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_st
                                      Rcpp::List x_ends, Rcpp::NumericVector y_start,
                                      Rcpp::NumericVector y_span) {
   return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{}, "x_size",
-                          "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{});
 }
 
 // [[Rcpp::export]]
@@ -122,16 +111,14 @@ Rcpp::List intvl_spanset_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericV
                                      Rcpp::IntegerVector y_size, Rcpp::List y_starts,
                                      Rcpp::List y_ends) {
   return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{},
-                          "x_start", "y_size");
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{});
 }
 
 // [[Rcpp::export]]
 Rcpp::List intvl_intvl_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
                                    Rcpp::NumericVector y_start, Rcpp::NumericVector y_span) {
   return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{}, "x_start",
-                          "y_start");
+                          IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{});
 }
 
 // ---- complement, invert, sift ----------------------------------------------------------

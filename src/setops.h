@@ -349,13 +349,10 @@ Rcpp::List spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
   return out.get_results();
 }
 
-// Result length, zero-length shortcut and recycling around the driver. The
-// names are the arguments that carry each operand's length, for the error on
-// lengths that cannot be recycled.
+// Result length, zero-length shortcut and recycling around the driver.
 template <class X, class Y, class Op>
-Rcpp::List operate_pairwise(const X& x, const Y& y, Op op, const char* x_name,
-                            const char* y_name) {
-  const R_xlen_t n = common_length(x, y, x_name, y_name);
+Rcpp::List operate_pairwise(const X& x, const Y& y, Op op) {
+  const R_xlen_t n = common_length(x, y);
   if (n == 0) return spanset_result_empty();
   return with_recycling(x, y, n, [&](const auto& xs, const auto& ys, R_xlen_t m) {
     return spanset_operate_impl(xs, ys, op, m);

@@ -56,6 +56,22 @@ inline void check_list_length(SEXP list, const char* list_name, R_xlen_t n, cons
   if (Rf_xlength(list) != n) stop_list_length(list_name, Rf_xlength(list), size_name, n);
 }
 
+// Size of element i with the sign checked: NA_INTEGER or k >= 0.
+inline int checked_size(const int* sizes, R_xlen_t i, const char* size_name) {
+  const int k = sizes[i];
+  if (k < 0 && k != NA_INTEGER) stop_negative_size(size_name, i, k);
+  return k;
+}
+
+// The k values of a non-NA element i in one list of a record, after checking
+// that they are a double vector of exactly that length.
+inline const double* checked_part(SEXP list, const char* list_name, const char* size_name,
+                                  R_xlen_t i, int k) {
+  SEXP v = VECTOR_ELT(list, i);
+  if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name, size_name, i, v, k);
+  return REAL_RO(v);
+}
+
 // Argument names for a span-set operand, e.g. {"x_size", "x_starts", "x_ends"}.
 struct SpansetNames {
   const char* size;
@@ -122,30 +138,14 @@ class SpansetVectorView {
   }
 
   R_xlen_t length() const { return n; }
+  const char* length_name() const { return names.size; }
   int size(R_xlen_t i) const { return sizes[i]; }
 
-  // The starts of element i, validated; for callers that need only one list.
-  const double* starts_of(R_xlen_t i, int k) const { return part(starts, names.starts, i, k); }
-  const double* ends_of(R_xlen_t i, int k) const { return part(ends, names.ends, i, k); }
-
-  // Size of element i with the sign checked: NA_INTEGER or k >= 0.
-  int checked_size(R_xlen_t i) const {
-    const int k = sizes[i];
-    if (k < 0 && k != NA_INTEGER) stop_negative_size(names.size, i, k);
-    return k;
-  }
-
   SetView element(R_xlen_t i) const {
-    const int k = checked_size(i);
+    const int k = checked_size(sizes, i, names.size);
     if (k == NA_INTEGER) return SetView::na_view();
-    return SetView{k, starts_of(i, k), ends_of(i, k), false};
-  }
-
- private:
-  const double* part(SEXP list, const char* list_name, R_xlen_t i, int k) const {
-    SEXP v = VECTOR_ELT(list, i);
-    if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name, names.size, i, v, k);
-    return REAL_RO(v);
+    return SetView{k, checked_part(starts, names.starts, names.size, i, k),
+                   checked_part(ends, names.ends, names.size, i, k), false};
   }
 };
 
@@ -156,14 +156,16 @@ class IntvlVectorView {
   const double* starts;
   const double* spans;
   R_xlen_t n;
+  PairNames names;
 
   IntvlVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& span,
                   PairNames nm = kIntvl)
-      : starts(REAL_RO(start)), spans(REAL_RO(span)), n(Rf_xlength(start)) {
+      : starts(REAL_RO(start)), spans(REAL_RO(span)), n(Rf_xlength(start)), names(nm) {
     if (Rf_xlength(span) < n) stop_second_too_short(nm.second, Rf_xlength(span), nm.first, n);
   }
 
   R_xlen_t length() const { return n; }
+  const char* length_name() const { return names.first; }
   int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(spans[i])) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const { return normalise_intvl(starts[i], spans[i]); }
 };
@@ -175,14 +177,16 @@ class RangeVectorView {
   const double* starts;
   const double* ends;
   R_xlen_t n;
+  PairNames names;
 
   RangeVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& end,
                   PairNames nm = kRange)
-      : starts(REAL_RO(start)), ends(REAL_RO(end)), n(Rf_xlength(start)) {
+      : starts(REAL_RO(start)), ends(REAL_RO(end)), n(Rf_xlength(start)), names(nm) {
     if (Rf_xlength(end) < n) stop_second_too_short(nm.second, Rf_xlength(end), nm.first, n);
   }
 
   R_xlen_t length() const { return n; }
+  const char* length_name() const { return names.first; }
   int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(ends[i])) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const { return normalise_range(starts[i], ends[i]); }
 };
@@ -197,6 +201,8 @@ class PointVectorView {
   explicit PointVectorView(const Rcpp::NumericVector& x) : points(REAL_RO(x)), n(Rf_xlength(x)) {}
 
   R_xlen_t length() const { return n; }
+  // Points only ever come as the `x` operand.
+  const char* length_name() const { return "x"; }
   int size(R_xlen_t i) const { return std::isnan(points[i]) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const {
     const double p = points[i];
@@ -214,23 +220,22 @@ struct Recycled {
   using element_type = ElementView;
 
   ElementView value;
-  int value_size;
 
-  explicit Recycled(const View& view) : value(view.element(0)), value_size(view.size(0)) {}
+  explicit Recycled(const View& view) : value(view.element(0)) {}
 
   R_xlen_t length() const { return 1; }
   ElementView element(R_xlen_t) const { return value; }
-  int size(R_xlen_t) const { return value_size; }
+  int size(R_xlen_t) const { return value.size; }
 };
 
 // Result length of a two-operand routine: 0 if either is 0, else the larger.
 // Lengths that differ with neither being 1 would make the paired loop read
 // past the shorter operand, so they are an error.
 template <class X, class Y>
-R_xlen_t common_length(const X& x, const Y& y, const char* x_name, const char* y_name) {
+R_xlen_t common_length(const X& x, const Y& y) {
   const R_xlen_t nx = x.length(), ny = y.length();
   if (nx == 0 || ny == 0) return 0;
-  if (nx != ny && nx != 1 && ny != 1) stop_lengths_differ(x_name, nx, y_name, ny);
+  if (nx != ny && nx != 1 && ny != 1) stop_lengths_differ(x.length_name(), nx, y.length_name(), ny);
   return nx > ny ? nx : ny;
 }
 
