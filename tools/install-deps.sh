@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what chronoset needs to build and test: Debian's binary R packages
 # where the machine has apt and we are root, CRAN source builds otherwise.
+# (TZ is set for the check below: loading lubridate without one asks
+# timedatectl, which warns on machines without systemd.)
 set -euo pipefail
 debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench"
 pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench')"
@@ -12,5 +14,5 @@ if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
   fi
 fi
-Rscript -e "p <- $pkgs; p <- p[!vapply(p, requireNamespace, logical(1), quietly = TRUE)];
+TZ="${TZ:-UTC}" Rscript -e "p <- $pkgs; p <- p[!vapply(p, requireNamespace, logical(1), quietly = TRUE)];
   if (length(p)) install.packages(p)" >/dev/null
