@@ -12,12 +12,12 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // spanset_start_cpp
-Rcpp::NumericVector spanset_start_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List starts, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_start_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_start_cpp(size, starts, tzone));
@@ -25,12 +25,12 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_end_cpp
-Rcpp::NumericVector spanset_end_cpp(Rcpp::IntegerVector size, Rcpp::List ends, chronoset::StringArg tzone);
+Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_end_cpp(SEXP sizeSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_end_cpp(size, ends, tzone));
@@ -38,38 +38,38 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_start_cpp
-Rcpp::NumericVector intvl_start_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+Rcpp::NumericVector intvl_start_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_intvl_start_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_start_cpp(start, span, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_end_cpp
-Rcpp::NumericVector intvl_end_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone);
+Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_intvl_end_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_end_cpp(start, span, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_points_cpp
-Rcpp::List spanset_points_cpp(Rcpp::IntegerVector size, Rcpp::List starts, chronoset::StringArg tzone);
+Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_points_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_points_cpp(size, starts, tzone));
@@ -77,12 +77,12 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_length_cpp
-Rcpp::NumericVector spanset_length_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_length_cpp(size, starts, ends));
@@ -90,12 +90,12 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_lengths_cpp
-Rcpp::List spanset_lengths_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_lengths_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_lengths_cpp(size, starts, ends));
@@ -103,50 +103,50 @@ BEGIN_RCPP
 END_RCPP
 }
 // as_spanset_intvl_cpp
-Rcpp::List as_spanset_intvl_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span);
+Rcpp::List as_spanset_intvl_cpp(chronoset::Doubles start, chronoset::Doubles span);
 RcppExport SEXP _chronoset_as_spanset_intvl_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_intvl_cpp(start, span));
     return rcpp_result_gen;
 END_RCPP
 }
 // as_spanset_range_cpp
-Rcpp::List as_spanset_range_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end);
+Rcpp::List as_spanset_range_cpp(chronoset::Doubles start, chronoset::Doubles end);
 RcppExport SEXP _chronoset_as_spanset_range_cpp(SEXP startSEXP, SEXP endSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_range_cpp(start, end));
     return rcpp_result_gen;
 END_RCPP
 }
 // as_spanset_point_cpp
-Rcpp::List as_spanset_point_cpp(Rcpp::NumericVector x);
+Rcpp::List as_spanset_point_cpp(chronoset::Doubles x);
 RcppExport SEXP _chronoset_as_spanset_point_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_point_cpp(x));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_within_cpp
-Rcpp::LogicalVector spanset_spanset_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -155,30 +155,30 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_intvl_within_cpp
-Rcpp::LogicalVector spanset_intvl_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_within_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_within_cpp
-Rcpp::LogicalVector intvl_spanset_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -187,28 +187,28 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_intvl_within_cpp
-Rcpp::LogicalVector intvl_intvl_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_intvl_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_intvl_within_cpp(x_start, x_span, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // point_spanset_within_cpp
-Rcpp::LogicalVector point_spanset_within_cpp(Rcpp::NumericVector x, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_point_spanset_within_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -217,29 +217,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // point_intvl_within_cpp
-Rcpp::LogicalVector point_intvl_within_cpp(Rcpp::NumericVector x, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_point_intvl_within_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x(xSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(point_intvl_within_cpp(x, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_overlaps_cpp
-Rcpp::LogicalVector spanset_spanset_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -248,30 +248,30 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_intvl_overlaps_cpp
-Rcpp::LogicalVector spanset_intvl_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_overlaps_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_overlaps_cpp
-Rcpp::LogicalVector intvl_spanset_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -280,30 +280,30 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_intvl_overlaps_cpp
-Rcpp::LogicalVector intvl_intvl_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_intvl_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_intvl_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_intvl_overlaps_cpp(x_start, x_span, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_union_cpp
-Rcpp::List spanset_spanset_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
@@ -311,29 +311,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_intvl_union_cpp
-Rcpp::List spanset_intvl_union_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span);
+Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_cpp(x_size, x_starts, x_ends, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_union_cpp
-Rcpp::List intvl_spanset_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_union_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_cpp(x_start, x_span, y_size, y_starts, y_ends));
@@ -341,29 +341,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_intvl_union_cpp
-Rcpp::List intvl_intvl_union_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span);
+Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_intvl_intvl_union_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_intvl_union_cpp(x_start, x_span, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_intersect_cpp
-Rcpp::List spanset_spanset_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -372,30 +372,30 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_intvl_intersect_cpp
-Rcpp::List spanset_intvl_intersect_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_intersect_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_intersect_cpp
-Rcpp::List intvl_spanset_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_intersect_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -404,30 +404,30 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_intvl_intersect_cpp
-Rcpp::List intvl_intvl_intersect_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span, chronoset::StringArg bounds);
+Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_intvl_intersect_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_intvl_intersect_cpp(x_start, x_span, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_setdiff_cpp
-Rcpp::List spanset_spanset_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
@@ -435,29 +435,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_intvl_setdiff_cpp
-Rcpp::List spanset_intvl_setdiff_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts, Rcpp::List x_ends, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span);
+Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_cpp(x_size, x_starts, x_ends, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_setdiff_cpp
-Rcpp::List intvl_spanset_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_setdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_cpp(x_start, x_span, y_size, y_starts, y_ends));
@@ -465,26 +465,26 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_intvl_setdiff_cpp
-Rcpp::List intvl_intvl_setdiff_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span, Rcpp::NumericVector y_start, Rcpp::NumericVector y_span);
+Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_intvl_intvl_setdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_start(x_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_start(y_startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_intvl_setdiff_cpp(x_start, x_span, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_complement_cpp
-Rcpp::List spanset_complement_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_complement_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_complement_cpp(size, starts, ends));
@@ -492,24 +492,24 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_complement_cpp
-Rcpp::List intvl_complement_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span);
+Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles span);
 RcppExport SEXP _chronoset_intvl_complement_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_complement_cpp(start, span));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_invert_cpp
-Rcpp::List spanset_invert_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg on_hole);
+Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg on_hole);
 RcppExport SEXP _chronoset_spanset_invert_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
@@ -518,25 +518,25 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_invert_cpp
-Rcpp::List intvl_invert_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg on_hole);
+Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg on_hole);
 RcppExport SEXP _chronoset_intvl_invert_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_invert_cpp(start, span, on_hole));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_sift_cpp
-Rcpp::List spanset_sift_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_sift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_sift_cpp(size, starts, ends));
@@ -544,96 +544,96 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_sift_cpp
-Rcpp::List intvl_sift_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span);
+Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span);
 RcppExport SEXP _chronoset_intvl_sift_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_sift_cpp(start, span));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_cpp
-Rcpp::List spanset_squash_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, bool na_rm);
+Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_cpp
-Rcpp::List intvl_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, bool na_rm);
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_cpp
-Rcpp::List range_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, bool na_rm);
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_by_cpp
-Rcpp::List spanset_squash_by_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, bool na_rm);
+Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_by_cpp
-Rcpp::List intvl_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, Rcpp::List by, bool na_rm);
+Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, Rcpp::List by, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_by_cpp
-Rcpp::List range_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, Rcpp::List by, bool na_rm);
+Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, Rcpp::List by, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
-    Rcpp::traits::input_parameter< bool >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
@@ -650,32 +650,32 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_unnest_cpp
-Rcpp::List spanset_unnest_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
 RcppExport SEXP _chronoset_spanset_unnest_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
-    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type with_size(with_sizeSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_unnest_cpp(size, starts, ends, tzone, on_empty, with_size));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_unnest_cpp
-Rcpp::List intvl_unnest_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, chronoset::StringArg tzone, chronoset::StringArg on_empty, bool with_size);
+Rcpp::List intvl_unnest_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
 RcppExport SEXP _chronoset_intvl_unnest_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type start(startSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
-    Rcpp::traits::input_parameter< bool >::type with_size(with_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type with_size(with_sizeSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_unnest_cpp(start, span, tzone, on_empty, with_size));
     return rcpp_result_gen;
 END_RCPP

@@ -5,93 +5,110 @@
 using namespace chronoset;
 
 // [[Rcpp::export]]
-Rcpp::NumericVector spanset_start_cpp(Rcpp::IntegerVector size, Rcpp::List starts,
+Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List starts,
                                       chronoset::StringArg tzone) {
-  return spanset_point_impl<true>(size, starts, tzone);
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    return spanset_point_impl<true>(size, starts, tzone);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::NumericVector spanset_end_cpp(Rcpp::IntegerVector size, Rcpp::List ends,
+Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends,
                                     chronoset::StringArg tzone) {
-  return spanset_point_impl<false>(size, ends, tzone);
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    return spanset_point_impl<false>(size, ends, tzone);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::NumericVector intvl_start_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span,
+Rcpp::NumericVector intvl_start_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                     chronoset::StringArg tzone) {
-  return scalar_point_impl<IntvlVectorView, true>(IntvlVectorView(start, span), tzone);
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    return scalar_point_impl<IntvlVectorView, true>(IntvlVectorView(start, span), tzone);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::NumericVector intvl_end_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span,
+Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                   chronoset::StringArg tzone) {
-  return scalar_point_impl<IntvlVectorView, false>(IntvlVectorView(start, span), tzone);
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    return scalar_point_impl<IntvlVectorView, false>(IntvlVectorView(start, span), tzone);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List spanset_points_cpp(Rcpp::IntegerVector size, Rcpp::List starts,
+Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts,
                               chronoset::StringArg tzone) {
-  const SpansetPartView view(size, starts, kSpanset.size, kSpanset.starts);
-  const PosixctStamp stamp(tzone);
-  const R_xlen_t n = view.length();
-  Rcpp::List out(n);
-  element_loop(n, [&](R_xlen_t i) {
-    const int k = view.size(i);
-    // A fresh vector every time: the caller may modify one element of the
-    // result, and must never reach the input through it.
-    if (k == NA_INTEGER) {
-      SEXP v = Rf_allocVector(REALSXP, 1);
-      SET_VECTOR_ELT(out, i, v);  // protected from here on
-      REAL(v)[0] = NA_REAL;
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetPartView view(size, starts, kSpanset.size, kSpanset.starts);
+    const PosixctStamp stamp(tzone);
+    const R_xlen_t n = view.length();
+    SEXP out = protect(Rf_allocVector(VECSXP, n));
+    element_loop(n, [&](R_xlen_t i) {
+      const int k = view.size(i);
+      // A fresh vector every time: the caller may modify one element of the
+      // result, and must never reach the input through it.
+      if (k == NA_INTEGER) {
+        SEXP v = Rf_allocVector(REALSXP, 1);
+        SET_VECTOR_ELT(out, i, v);  // protected from here on
+        REAL(v)[0] = NA_REAL;
+        stamp.apply(v);
+        return;
+      }
+      const double* src = view.values(i, k);
+      SEXP v = Rf_allocVector(REALSXP, k);
+      SET_VECTOR_ELT(out, i, v);
+      if (k > 0) std::memcpy(REAL(v), src, sizeof(double) * k);
       stamp.apply(v);
-      return;
-    }
-    const double* src = view.values(i, k);
-    SEXP v = Rf_allocVector(REALSXP, k);
-    SET_VECTOR_ELT(out, i, v);
-    if (k > 0) std::memcpy(REAL(v), src, sizeof(double) * k);
-    stamp.apply(v);
-  });
-  return out;
+      add_work(static_cast<std::size_t>(k));
+    });
+    return out;
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::NumericVector spanset_length_cpp(Rcpp::IntegerVector size, Rcpp::List starts,
+Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts,
                                        Rcpp::List ends) {
-  const SpansetVectorView view(size, starts, ends);
-  const R_xlen_t n = view.length();
-  Rcpp::NumericVector out(Rcpp::no_init(n));
-  double* res = REAL(out);
-  element_loop(n, [&](R_xlen_t i) {
-    const SetView e = view.element(i);
-    if (e.is_na) {
-      res[i] = NA_REAL;
-      return;
-    }
-    double total = 0;
-    for (int j = 0; j < e.size; ++j) total += e.ends[j] - e.starts[j];
-    res[i] = total;
-  });
-  return out;
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const R_xlen_t n = view.length();
+    SEXP out = protect(Rf_allocVector(REALSXP, n));
+    double* res = REAL(out);
+    element_loop(n, [&](R_xlen_t i) {
+      const SetView e = view.element(i);
+      if (e.is_na) {
+        res[i] = NA_REAL;
+        return;
+      }
+      double total = 0;
+      for (int j = 0; j < e.size; ++j) total += e.ends[j] - e.starts[j];
+      res[i] = total;
+      add_work(work_of(e));
+    });
+    return out;
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List spanset_lengths_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends) {
-  const SpansetVectorView view(size, starts, ends);
-  const R_xlen_t n = view.length();
-  Rcpp::List out(n);
-  element_loop(n, [&](R_xlen_t i) {
-    const SetView e = view.element(i);
-    SEXP v = Rf_allocVector(REALSXP, e.size > 0 ? e.size : 1);
-    SET_VECTOR_ELT(out, i, v);
-    double* res = REAL(v);
-    if (e.is_na) {
-      res[0] = NA_REAL;
-    } else if (e.size == 0) {
-      res[0] = 0;
-    } else {
-      for (int j = 0; j < e.size; ++j) res[j] = e.ends[j] - e.starts[j];
-    }
-  });
-  return out;
+Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const R_xlen_t n = view.length();
+    SEXP out = protect(Rf_allocVector(VECSXP, n));
+    element_loop(n, [&](R_xlen_t i) {
+      const SetView e = view.element(i);
+      SEXP v = Rf_allocVector(REALSXP, e.size > 0 ? e.size : 1);
+      SET_VECTOR_ELT(out, i, v);
+      double* res = REAL(v);
+      if (e.is_na) {
+        res[0] = NA_REAL;
+      } else if (e.size == 0) {
+        res[0] = 0;
+      } else {
+        for (int j = 0; j < e.size; ++j) res[j] = e.ends[j] - e.starts[j];
+      }
+      add_work(work_of(e));
+    });
+    return out;
+  }));
 }

@@ -17,8 +17,9 @@ namespace chronoset {
 // later change to one of them from reaching the others).
 class PosixctStamp {
  public:
+  // Inside a guarded body: both values are protected until it returns.
   explicit PosixctStamp(const StringArg& tzone)
-      : cls_(make_class()), tzone_(Rf_ScalarString(tzone.charsxp())) {}
+      : cls_(make_class()), tzone_(protect(Rf_ScalarString(tzone.charsxp()))) {}
 
   // Class first, then "tzone": the order R itself gives a new POSIXct.
   void apply(SEXP x) const {
@@ -27,10 +28,10 @@ class PosixctStamp {
   }
 
  private:
-  static Rcpp::CharacterVector make_class() {
-    Rcpp::CharacterVector cls(2);
-    cls[0] = "POSIXct";
-    cls[1] = "POSIXt";
+  static SEXP make_class() {
+    SEXP cls = protect(Rf_allocVector(STRSXP, 2));
+    SET_STRING_ELT(cls, 0, Rf_mkChar("POSIXct"));
+    SET_STRING_ELT(cls, 1, Rf_mkChar("POSIXt"));
     return cls;
   }
   static SEXP tzone_sym() {
@@ -38,8 +39,8 @@ class PosixctStamp {
     return sym;
   }
 
-  Rcpp::CharacterVector cls_;
-  Rcpp::CharacterVector tzone_;
+  SEXP cls_;
+  SEXP tzone_;
 };
 
 // ---- one list of a span-set record ----------------------------------------
@@ -49,9 +50,9 @@ class PosixctStamp {
 // the same checks and the same messages.
 class SpansetPartView {
  public:
-  SpansetPartView(const Rcpp::IntegerVector& size, const Rcpp::List& list, const char* size_name,
+  SpansetPartView(const Integers& size, const Rcpp::List& list, const char* size_name,
                   const char* list_name)
-      : list_(list), sizes_(INTEGER(size)), n_(Rf_xlength(size)),
+      : list_(list), sizes_(size.data()), n_(size.size()),
         size_name_(size_name), list_name_(list_name) {
     check_list_length(list_, list_name_, n_, size_name_);
   }
@@ -80,12 +81,12 @@ class SpansetPartView {
 // First start (First = true) or last end (false) of every element; NA for NA
 // and empty elements.
 template <bool First>
-Rcpp::NumericVector spanset_point_impl(const Rcpp::IntegerVector& size, const Rcpp::List& list,
+SEXP spanset_point_impl(const Integers& size, const Rcpp::List& list,
                                        const StringArg& tzone) {
   const SpansetPartView view(size, list, kSpanset.size, First ? kSpanset.starts : kSpanset.ends);
   const PosixctStamp stamp(tzone);
   const R_xlen_t n = view.length();
-  Rcpp::NumericVector out(Rcpp::no_init(n));
+  SEXP out = protect(Rf_allocVector(REALSXP, n));
   double* res = REAL(out);
   element_loop(n, [&](R_xlen_t i) {
     const int k = view.size(i);
@@ -102,10 +103,10 @@ Rcpp::NumericVector spanset_point_impl(const Rcpp::IntegerVector& size, const Rc
 
 // Start (Start = true) or end of every normalised single-span element.
 template <class View, bool Start>
-Rcpp::NumericVector scalar_point_impl(const View& view, const StringArg& tzone) {
+SEXP scalar_point_impl(const View& view, const StringArg& tzone) {
   const PosixctStamp stamp(tzone);
   const R_xlen_t n = view.length();
-  Rcpp::NumericVector out(Rcpp::no_init(n));
+  SEXP out = protect(Rf_allocVector(REALSXP, n));
   double* res = REAL(out);
   element_loop(n, [&](R_xlen_t i) {
     const ScalarView e = view.element(i);

@@ -3,28 +3,41 @@
 namespace chronoset {
 
 void stop_too_many_spans(long long count) {
-  Rcpp::stop("A result element would hold %lld spans, more than an R integer can count.", count);
+  stop("A result element would hold %lld spans, more than an R integer can count.", count);
 }
 
-Rcpp::List make_record(SEXP size, SEXP starts, SEXP ends) {
-  return Rcpp::List::create(Rcpp::Named("size") = size, Rcpp::Named("starts") = starts,
-                            Rcpp::Named("ends") = ends);
+SEXP make_record(SEXP size, SEXP starts, SEXP ends) {
+  SEXP rec = protect(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(rec, 0, size);
+  SET_VECTOR_ELT(rec, 1, starts);
+  SET_VECTOR_ELT(rec, 2, ends);
+  SEXP nms = protect(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(nms, 0, Rf_mkChar("size"));
+  SET_STRING_ELT(nms, 1, Rf_mkChar("starts"));
+  SET_STRING_ELT(nms, 2, Rf_mkChar("ends"));
+  Rf_setAttrib(rec, R_NamesSymbol, nms);
+  return rec;
 }
 
-Rcpp::List SpansetBuffer::get_results() const { return make_record(size, starts, ends); }
+SEXP SpansetBuffer::get_results() const { return make_record(size, starts, ends); }
 
-Rcpp::List spanset_result_empty() {
-  return make_record(Rcpp::IntegerVector(0), Rcpp::List(0), Rcpp::List(0));
+SEXP spanset_result_empty() {
+  return make_record(protect(Rf_allocVector(INTSXP, 0)), protect(Rf_allocVector(VECSXP, 0)),
+                     protect(Rf_allocVector(VECSXP, 0)));
 }
 
-Rcpp::List spanset_result_na() {
-  return make_record(Rcpp::IntegerVector::create(NA_INTEGER), Rcpp::List(1), Rcpp::List(1));
+SEXP spanset_result_na() {
+  SEXP size = protect(Rf_ScalarInteger(NA_INTEGER));
+  return make_record(size, protect(Rf_allocVector(VECSXP, 1)), protect(Rf_allocVector(VECSXP, 1)));
 }
 
-Rcpp::List spanset_result_hole() {
-  return make_record(Rcpp::IntegerVector::create(0),
-                     Rcpp::List::create(Rcpp::NumericVector(0)),
-                     Rcpp::List::create(Rcpp::NumericVector(0)));
+SEXP spanset_result_hole() {
+  SEXP size = protect(Rf_ScalarInteger(0));
+  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
+  SET_VECTOR_ELT(starts, 0, Rf_allocVector(REALSXP, 0));
+  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
+  SET_VECTOR_ELT(ends, 0, Rf_allocVector(REALSXP, 0));
+  return make_record(size, starts, ends);
 }
 
 }  // namespace chronoset

@@ -8,28 +8,33 @@
 #include <cstring>
 #include <vector>
 
+#include "entry.h"
 #include "views.h"
 
 namespace chronoset {
 
 [[noreturn]] void stop_too_many_spans(long long count);
 
+// Lives inside a guarded body: its R vectors are on the protect stack and its
+// pending spans in the call's scratch, so a long jump leaves nothing behind.
 class SpansetBuffer {
  public:
-  Rcpp::IntegerVector size;
-  Rcpp::List starts;
-  Rcpp::List ends;
+  SEXP size;
+  SEXP starts;
+  SEXP ends;
   int* sizes;
   long long count;
-  std::vector<double> pending_starts;
-  std::vector<double> pending_ends;
+  std::vector<double>& pending_starts;
+  std::vector<double>& pending_ends;
 
   SpansetBuffer(long long n, int reserve)
-      : size(Rcpp::no_init(static_cast<R_xlen_t>(n))),
-        starts(static_cast<R_xlen_t>(n)),
-        ends(static_cast<R_xlen_t>(n)),
+      : size(protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(n)))),
+        starts(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
+        ends(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
         sizes(INTEGER(size)),
-        count(0) {
+        count(0),
+        pending_starts(scratch<double>()),
+        pending_ends(scratch<double>()) {
     pending_starts.reserve(reserve);
     pending_ends.reserve(reserve);
   }
@@ -65,7 +70,7 @@ class SpansetBuffer {
     pending_ends.clear();
   }
 
-  Rcpp::List get_results() const;
+  SEXP get_results() const;
 
  private:
   // Each new vector is stored in its list before the next allocation, so it is
@@ -86,11 +91,12 @@ class SpansetBuffer {
 };
 
 // Named list "size", "starts", "ends" over the three parts, shared not copied.
-Rcpp::List make_record(SEXP size, SEXP starts, SEXP ends);
+// These, like everything a guarded body builds, return protected objects.
+SEXP make_record(SEXP size, SEXP starts, SEXP ends);
 
-Rcpp::List spanset_result_empty();
-Rcpp::List spanset_result_na();
-Rcpp::List spanset_result_hole();
+SEXP spanset_result_empty();
+SEXP spanset_result_na();
+SEXP spanset_result_hole();
 
 }  // namespace chronoset
 

@@ -10,10 +10,11 @@ namespace chronoset {
 
 // Every element has at most one span, so the three parts are written directly.
 template <class View>
-Rcpp::List as_spanset_impl(const View& view) {
+SEXP as_spanset_impl(const View& view) {
   const R_xlen_t n = view.length();
-  Rcpp::IntegerVector size(Rcpp::no_init(n));
-  Rcpp::List starts(n), ends(n);
+  SEXP size = protect(Rf_allocVector(INTSXP, n));
+  SEXP starts = protect(Rf_allocVector(VECSXP, n));
+  SEXP ends = protect(Rf_allocVector(VECSXP, n));
   int* psize = INTEGER(size);
   element_loop(n, [&](R_xlen_t i) {
     const ScalarView e = view.element(i);

@@ -5,86 +5,106 @@ using namespace chronoset;
 // ---- within ----------------------------------------------------------------
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector spanset_spanset_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, Rcpp::IntegerVector y_size,
+Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                               Rcpp::List x_ends, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
                                                chronoset::StringArg bounds) {
-  return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector spanset_intvl_within_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
-                                             Rcpp::List x_ends, Rcpp::NumericVector y_start,
-                                             Rcpp::NumericVector y_span,
+Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                             Rcpp::List x_ends, chronoset::Doubles y_start,
+                                             chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {
-  return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                        IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector intvl_spanset_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
-                                             Rcpp::IntegerVector y_size, Rcpp::List y_starts,
+Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                             chronoset::Integers y_size, Rcpp::List y_starts,
                                              Rcpp::List y_ends, chronoset::StringArg bounds) {
-  return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
-                        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector intvl_intvl_within_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
-                                           Rcpp::NumericVector y_start, Rcpp::NumericVector y_span,
+Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                           chronoset::Doubles y_start, chronoset::Doubles y_span,
                                            chronoset::StringArg bounds) {
-  return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
-                        IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
+                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector point_spanset_within_cpp(Rcpp::NumericVector x, Rcpp::IntegerVector y_size,
+Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size,
                                              Rcpp::List y_starts, Rcpp::List y_ends,
                                              chronoset::StringArg bounds) {
-  return relate<Within>(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
-                        bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                          bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector point_intvl_within_cpp(Rcpp::NumericVector x, Rcpp::NumericVector y_start,
-                                           Rcpp::NumericVector y_span, chronoset::StringArg bounds) {
-  return relate<Within>(PointVectorView(x), IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doubles y_start,
+                                           chronoset::Doubles y_span, chronoset::StringArg bounds) {
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Within>(PointVectorView(x), IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
 }
 
 // ---- overlaps --------------------------------------------------------------
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector spanset_spanset_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
-                                                 Rcpp::List x_ends, Rcpp::IntegerVector y_size,
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                                 Rcpp::List x_ends, chronoset::Integers y_size,
                                                  Rcpp::List y_starts, Rcpp::List y_ends,
                                                  chronoset::StringArg bounds) {
-  return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector spanset_intvl_overlaps_cpp(Rcpp::IntegerVector x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, Rcpp::NumericVector y_start,
-                                               Rcpp::NumericVector y_span,
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                               Rcpp::List x_ends, chronoset::Doubles y_start,
+                                               chronoset::Doubles y_span,
                                                chronoset::StringArg bounds) {
-  return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector intvl_spanset_overlaps_cpp(Rcpp::NumericVector x_start,
-                                               Rcpp::NumericVector x_span, Rcpp::IntegerVector y_size,
+Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start,
+                                               chronoset::Doubles x_span, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
                                                chronoset::StringArg bounds) {
-  return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::LogicalVector intvl_intvl_overlaps_cpp(Rcpp::NumericVector x_start, Rcpp::NumericVector x_span,
-                                             Rcpp::NumericVector y_start, Rcpp::NumericVector y_span,
+Rcpp::LogicalVector intvl_intvl_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                             chronoset::Doubles y_start, chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {
-  return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
-                          IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
 }

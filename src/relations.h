@@ -109,24 +109,25 @@ struct Overlaps {
 // The element loop of every relation: x and y are vector views or Recycled
 // elements answering element(i) for i < n.
 template <class X, class Y, class Op>
-Rcpp::LogicalVector spanset_relate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
-  Rcpp::LogicalVector out(Rcpp::no_init(n));
+SEXP spanset_relate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
+  SEXP out = protect(Rf_allocVector(LGLSXP, n));
   int* res = LOGICAL(out);
-  element_loop(n, [&](R_xlen_t i) {
+  for (R_xlen_t i = 0; i < n; ++i) {
     const auto xe = x.element(i);
     const auto ye = y.element(i);
     res[i] = (xe.is_na || ye.is_na) ? NA_LOGICAL : static_cast<int>(op(xe, ye));
-  });
+    add_work(work_of(xe) + work_of(ye));
+  }
   return out;
 }
 
 // Picks the closed or open test once per call, then the recycling case.
 template <template <bool> class Op, class X, class Y>
-Rcpp::LogicalVector relate(const X& x, const Y& y, const StringArg& bounds) {
+SEXP relate(const X& x, const Y& y, const StringArg& bounds) {
   const bool closed = bounds.equals("[]");
   const R_xlen_t n = common_length(x, y);
   // Nothing is read for an empty result, not even a length-one operand.
-  if (n == 0) return Rcpp::LogicalVector(0);
+  if (n == 0) return protect(Rf_allocVector(LGLSXP, 0));
   return with_recycling(x, y, n, [closed](const auto& xs, const auto& ys, R_xlen_t m) {
     if (closed) return spanset_relate_impl(xs, ys, Op<true>(), m);
     return spanset_relate_impl(xs, ys, Op<false>(), m);

@@ -335,9 +335,9 @@ struct Sift {
 // One result element per index; x and y are vector views or Recycled elements
 // of equal reach (n), chosen by the caller.
 template <class X, class Y, class Op>
-Rcpp::List spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
+SEXP spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
   SpansetBuffer out(n, 8);
-  element_loop(n, [&](R_xlen_t i) {
+  for (R_xlen_t i = 0; i < n; ++i) {
     const auto xe = x.element(i);
     const auto ye = y.element(i);
     if (xe.is_na || ye.is_na) {
@@ -345,13 +345,14 @@ Rcpp::List spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
     } else {
       op(xe, ye, out);
     }
-  });
+    add_work(work_of(xe) + work_of(ye));
+  }
   return out.get_results();
 }
 
 // Result length, zero-length shortcut and recycling around the driver.
 template <class X, class Y, class Op>
-Rcpp::List operate_pairwise(const X& x, const Y& y, Op op) {
+SEXP operate_pairwise(const X& x, const Y& y, Op op) {
   const R_xlen_t n = common_length(x, y);
   if (n == 0) return spanset_result_empty();
   return with_recycling(x, y, n, [&](const auto& xs, const auto& ys, R_xlen_t m) {
@@ -360,21 +361,22 @@ Rcpp::List operate_pairwise(const X& x, const Y& y, Op op) {
 }
 
 template <class View, class Op>
-Rcpp::List spanset_modify_impl(const View& view, Op op, R_xlen_t n) {
+SEXP spanset_modify_impl(const View& view, Op op, R_xlen_t n) {
   SpansetBuffer out(n, 8);
-  element_loop(n, [&](R_xlen_t i) {
+  for (R_xlen_t i = 0; i < n; ++i) {
     const auto e = view.element(i);
     if (e.is_na) {
       out.add_na_element();
     } else {
       op(e, out);
     }
-  });
+    add_work(work_of(e));
+  }
   return out.get_results();
 }
 
 template <class View, class Op>
-Rcpp::List modify_elements(const View& view, Op op) {
+SEXP modify_elements(const View& view, Op op) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_empty();
   return spanset_modify_impl(view, op, n);

@@ -8,35 +8,35 @@ namespace chronoset {
 // ---- errors ------------------------------------------------------------------
 
 void stop_nan_in_element(const char* list_name, R_xlen_t i, R_xlen_t j) {
-  Rcpp::stop("`%s[[%lld]]` holds NA or NaN at position %lld, but only an NA element may be missing.",
+  stop("`%s[[%lld]]` holds NA or NaN at position %lld, but only an NA element may be missing.",
              list_name, (long long)i + 1, (long long)j + 1);
 }
 
 void stop_second_too_long(const PairNames& nm, R_xlen_t len2, R_xlen_t n) {
-  Rcpp::stop("`%s` has %lld values but `%s` has %lld; they must have the same length.", nm.second,
+  stop("`%s` has %lld values but `%s` has %lld; they must have the same length.", nm.second,
              (long long)len2, nm.first, (long long)n);
 }
 
 void stop_by_type(R_xlen_t g, SEXP v) {
-  Rcpp::stop("`by[[%lld]]` must be an integer vector of positions, not of type %s.",
+  stop("`by[[%lld]]` must be an integer vector of positions, not of type %s.",
              (long long)g + 1, Rf_type2char(TYPEOF(v)));
 }
 
 void stop_by_na(R_xlen_t g) {
-  Rcpp::stop("`by[[%lld]]` holds an NA position.", (long long)g + 1);
+  stop("`by[[%lld]]` holds an NA position.", (long long)g + 1);
 }
 
 void stop_by_fraction(R_xlen_t g, double p) {
-  Rcpp::stop("`by[[%lld]]` holds position %.15g, which is not a whole number.", (long long)g + 1,
+  stop("`by[[%lld]]` holds position %.15g, which is not a whole number.", (long long)g + 1,
              p);
 }
 
 void stop_by_below(R_xlen_t g, double p) {
-  Rcpp::stop("`by[[%lld]]` holds position %.15g, but positions start at 1.", (long long)g + 1, p);
+  stop("`by[[%lld]]` holds position %.15g, but positions start at 1.", (long long)g + 1, p);
 }
 
 void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
-  Rcpp::stop("`by[[%lld]]` holds position %.15g, but the input has %lld element%s.",
+  stop("`by[[%lld]]` holds position %.15g, but the input has %lld element%s.",
              (long long)g + 1, p, (long long)n, n == 1 ? "" : "s");
 }
 
@@ -73,8 +73,10 @@ void radix_sort_by_start(Span* a, std::size_t n, std::vector<Span>& tmp) {
     tmp.shrink_to_fit();
     tmp.resize(n);
   }
-  std::vector<std::size_t> counts(kPasses * kBuckets, 0);
+  std::vector<std::size_t>& counts = scratch<std::size_t>();
+  counts.assign(kPasses * kBuckets, 0);
   for (std::size_t i = 0; i < n; ++i) {
+    if ((i & 4095) == 0) add_work(4096);
     const std::uint64_t k = order_key(a[i].start);
     for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + digit(k, p)];
   }
@@ -90,6 +92,7 @@ void radix_sort_by_start(Span* a, std::size_t n, std::vector<Span>& tmp) {
       sum += t;
     }
     for (std::size_t i = 0; i < n; ++i) {
+      if ((i & 4095) == 0) add_work(4096);
       const Span s = src[i];
       dst[c[digit(order_key(s.start), p)]++] = s;
     }
@@ -124,9 +127,22 @@ void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp) {
 
 // ---- merging -----------------------------------------------------------------
 
-Rcpp::List squash_num_impl(Span* cand, std::size_t n) {
+Span* candidate_space(std::size_t total, const char* arg) {
+  std::vector<Span>& cand = scratch<Span>();
+  try {
+    cand.resize(total);
+  } catch (const std::bad_alloc&) {
+    stop("Not enough memory to squash the %lld spans of `%s`: sorting them needs %.1f GB.",
+         static_cast<long long>(total), arg, static_cast<double>(total) * sizeof(Span) / 1e9);
+  } catch (const std::length_error&) {
+    stop("`%s` holds %lld spans, too many to squash at once.", arg, static_cast<long long>(total));
+  }
+  return cand.data();
+}
+
+SEXP squash_num_impl(Span* cand, std::size_t n) {
   if (n == 0) return spanset_result_hole();
-  std::vector<Span> tmp;
+  std::vector<Span>& tmp = scratch<Span>();
   sort_spans(cand, n, tmp);
   tmp.clear();
   tmp.shrink_to_fit();
@@ -134,16 +150,19 @@ Rcpp::List squash_num_impl(Span* cand, std::size_t n) {
   std::size_t k = 0;
   merge_sorted(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; });
   if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
-  Rcpp::NumericVector starts(Rcpp::no_init(static_cast<R_xlen_t>(k)));
-  Rcpp::NumericVector ends(Rcpp::no_init(static_cast<R_xlen_t>(k)));
-  double* ps = REAL(starts);
-  double* pe = REAL(ends);
+  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
+  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
+  SEXP vs = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(starts, 0, vs);
+  SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(ends, 0, ve);
+  double* ps = REAL(vs);
+  double* pe = REAL(ve);
   for (std::size_t i = 0; i < k; ++i) {
     ps[i] = cand[i].start;
     pe[i] = cand[i].end;
   }
-  return make_record(Rcpp::IntegerVector::create(static_cast<int>(k)), Rcpp::List::create(starts),
-                     Rcpp::List::create(ends));
+  return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
 }
 
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
@@ -159,13 +178,24 @@ void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffe
 
 // ---- groups ------------------------------------------------------------------
 
+template <>
+const int* group_positions<int>(SEXP v) {
+  return ALTREP(v) ? read_ints(v, scratch<int>()) : INTEGER_RO(v);
+}
+
+template <>
+const double* group_positions<double>(SEXP v) {
+  return ALTREP(v) ? read_doubles(v, scratch<double>()) : REAL_RO(v);
+}
+
 void validate_by(const Rcpp::List& by, R_xlen_t n) {
   const R_xlen_t G = Rf_xlength(by);
   for (R_xlen_t g = 0; g < G; ++g) {
     SEXP v = VECTOR_ELT(by, g);
     const R_xlen_t m = Rf_xlength(v);
+    add_work(1 + static_cast<std::size_t>(m));
     if (TYPEOF(v) == INTSXP) {
-      const int* p = INTEGER_RO(v);
+      const int* p = group_positions<int>(v);
       for (R_xlen_t j = 0; j < m; ++j) {
         const int x = p[j];
         if (x >= 1 && x <= n) continue;
@@ -174,7 +204,7 @@ void validate_by(const Rcpp::List& by, R_xlen_t n) {
         stop_by_above(g, x, n);
       }
     } else if (TYPEOF(v) == REALSXP) {
-      const double* p = REAL_RO(v);
+      const double* p = group_positions<double>(v);
       for (R_xlen_t j = 0; j < m; ++j) {
         const double x = p[j];
         // Written so that NaN fails the test and goes to the error path.
@@ -196,7 +226,7 @@ using namespace chronoset;
 
 namespace {
 
-Rcpp::List spanset_squash(const SpansetVectorView& view, bool na_rm) {
+SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
   // The first pass validates each element it counts, so the total is the real
@@ -205,6 +235,7 @@ Rcpp::List spanset_squash(const SpansetVectorView& view, bool na_rm) {
   bool all_na = true;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
+    add_work(1);
     if (e.is_na) {
       if (!na_rm) return spanset_result_na();
       continue;
@@ -214,58 +245,70 @@ Rcpp::List spanset_squash(const SpansetVectorView& view, bool na_rm) {
   }
   if (total == 0) return all_na ? spanset_result_na() : spanset_result_hole();
 
-  std::unique_ptr<Span[]> cand(new Span[total]);
+  Span* cand = candidate_space(total, view.names.starts);
   std::size_t at = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
-    poll_interrupt(i);
     const SetView e = view.element(i);
+    add_work(work_of(e));
     if (e.is_na || e.size == 0) continue;
-    append_checked(cand.get() + at, e, i, view.names);
+    append_checked(cand + at, e, i, view.names);
     at += static_cast<std::size_t>(e.size);
   }
-  return squash_num_impl(cand.get(), total);
+  return squash_num_impl(cand, total);
 }
 
 }  // namespace
 
 // [[Rcpp::export]]
-Rcpp::List spanset_squash_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends,
-                              bool na_rm) {
-  return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm);
+Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                              chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List intvl_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span, bool na_rm) {
-  const IntvlVectorView view(start, span, kIntvl);
-  check_pair_lengths(start, span, kIntvl);
-  return squash_vec_impl(view, na_rm);
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    return squash_vec_impl(view, na_rm);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List range_squash_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end, bool na_rm) {
-  const RangeVectorView view(start, end, kRange);
-  check_pair_lengths(start, end, kRange);
-  return squash_vec_impl(view, na_rm);
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    return squash_vec_impl(view, na_rm);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List spanset_squash_by_cpp(Rcpp::IntegerVector size, Rcpp::List starts, Rcpp::List ends,
-                                 Rcpp::List by, bool na_rm) {
-  return squash_by_impl(SpansetVectorView(size, starts, ends, kSpanset), by, na_rm);
+Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                                 Rcpp::List by, chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return squash_by_impl(SpansetVectorView(size, starts, ends, kSpanset), by, na_rm);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List intvl_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector span,
-                               Rcpp::List by, bool na_rm) {
-  const IntvlVectorView view(start, span, kIntvl);
-  check_pair_lengths(start, span, kIntvl);
-  return squash_by_impl(view, by, na_rm);
+Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                               Rcpp::List by, chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    return squash_by_impl(view, by, na_rm);
+  }));
 }
 
 // [[Rcpp::export]]
-Rcpp::List range_squash_by_cpp(Rcpp::NumericVector start, Rcpp::NumericVector end,
-                               Rcpp::List by, bool na_rm) {
-  const RangeVectorView view(start, end, kRange);
-  check_pair_lengths(start, end, kRange);
-  return squash_by_impl(view, by, na_rm);
+Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
+                               Rcpp::List by, chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    return squash_by_impl(view, by, na_rm);
+  }));
 }

@@ -37,6 +37,10 @@ inline bool span_less(const Span& a, const Span& b) {
 // for the next call.
 void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp);
 
+// Call-owned room for `total` candidates read from the argument `arg`; running
+// out of memory is reported as what it is.
+Span* candidate_space(std::size_t total, const char* arg);
+
 [[noreturn]] void stop_nan_in_element(const char* list_name, R_xlen_t i, R_xlen_t j);
 [[noreturn]] void stop_second_too_long(const PairNames& nm, R_xlen_t len2, R_xlen_t n);
 [[noreturn]] void stop_by_type(R_xlen_t g, SEXP v);
@@ -47,9 +51,8 @@ void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp);
 
 // Squash has no recycling, so a second vector longer than the first can only
 // be a caller's mistake; shorter ones are already refused by the views.
-inline void check_pair_lengths(const Rcpp::NumericVector& first, const Rcpp::NumericVector& second,
-                               const PairNames& nm) {
-  const R_xlen_t n = Rf_xlength(first), n2 = Rf_xlength(second);
+inline void check_pair_lengths(const Doubles& first, const Doubles& second, const PairNames& nm) {
+  const R_xlen_t n = first.size(), n2 = second.size();
   if (n2 > n) stop_second_too_long(nm, n2, n);
 }
 
@@ -80,7 +83,7 @@ template <class Emit>
 inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit) {
   double cs = a[0].start, ce = a[0].end;
   for (std::size_t i = 1; i < n; ++i) {
-    poll_interrupt(static_cast<R_xlen_t>(i));
+    if ((i & 4095) == 0) add_work(4096);
     const double s = a[i].start, e = a[i].end;
     if (ce >= s) {
       if (e > ce) ce = e;
@@ -95,17 +98,17 @@ inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit) {
 
 // Sorts and merges n >= 1 candidates (overwriting them) into a record of
 // length one.
-Rcpp::List squash_num_impl(Span* cand, std::size_t n);
+SEXP squash_num_impl(Span* cand, std::size_t n);
 
 // Whole-vector squash of interval or range input.
 template <class View>
-Rcpp::List squash_vec_impl(const View& view, bool na_rm) {
+SEXP squash_vec_impl(const View& view, bool na_rm) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
-  std::unique_ptr<Span[]> cand(new Span[n]);
+  Span* cand = candidate_space(static_cast<std::size_t>(n), view.names.first);
   R_xlen_t kept = 0;
   for (R_xlen_t j = 0; j < n; ++j) {
-    poll_interrupt(j);
+    if ((j & 4095) == 0) add_work(4096);
     const ScalarView e = view.element(j);
     if (e.is_na) {
       if (!na_rm) return spanset_result_na();
@@ -116,11 +119,19 @@ Rcpp::List squash_vec_impl(const View& view, bool na_rm) {
     ++kept;
   }
   if (kept == 0) return spanset_result_na();
-  return squash_num_impl(cand.get(), static_cast<std::size_t>(kept));
+  return squash_num_impl(cand, static_cast<std::size_t>(kept));
 }
 
 // Sorts and merges one group's candidates into one builder element.
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out);
+
+// The positions of a group, read without writing to the caller's vector.
+template <class T>
+const T* group_positions(SEXP v);
+template <>
+const int* group_positions<int>(SEXP v);
+template <>
+const double* group_positions<double>(SEXP v);
 
 // Checks every group of `by` before any group is read, so a bad position never
 // reaches an element read and never leaves a half-built result behind.
@@ -158,11 +169,12 @@ inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_r
 }
 
 template <class View>
-Rcpp::List squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
+SEXP squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
   validate_by(by, view.length());
   const R_xlen_t G = Rf_xlength(by);
   SpansetBuffer out(G, 8);
-  std::vector<Span> cand, tmp;
+  std::vector<Span>& cand = scratch<Span>();
+  std::vector<Span>& tmp = scratch<Span>();
   cand.reserve(64);
   tmp.reserve(64);
   for (R_xlen_t g = 0; g < G; ++g) {
@@ -171,10 +183,11 @@ Rcpp::List squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
     if (m == 0) {
       out.add_na_element();
     } else if (TYPEOF(v) == INTSXP) {
-      squash_group(view, INTEGER_RO(v), m, na_rm, cand, tmp, out);
+      squash_group(view, group_positions<int>(v), m, na_rm, cand, tmp, out);
     } else {
-      squash_group(view, REAL_RO(v), m, na_rm, cand, tmp, out);
+      squash_group(view, group_positions<double>(v), m, na_rm, cand, tmp, out);
     }
+    add_work(1 + cand.size());
   }
   return out.get_results();
 }

@@ -4,6 +4,7 @@
 #include <tzdb/tzdb.h>
 
 #include "chronoset_types.h"
+#include "entry.h"
 
 namespace chronoset {
 
@@ -48,9 +49,11 @@ bool zone_is_known(const std::string& name) {
 
 // [[Rcpp::export]]
 Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone) {
-  // NA names no zone; "" is the session's own zone, always usable.
-  if (tzone.is_na()) return Rcpp::LogicalVector::create(false);
-  const std::string name = tzone.bytes();
-  if (name.empty()) return Rcpp::LogicalVector::create(true);
-  return Rcpp::LogicalVector::create(chronoset::zone_is_known(name));
+  return Rcpp::LogicalVector(chronoset::guarded([&]() -> SEXP {
+    // NA names no zone; "" is the session's own zone, always usable.
+    if (tzone.is_na()) return Rf_ScalarLogical(FALSE);
+    const std::string& name = chronoset::Scope::current().make<std::string>(tzone.bytes());
+    if (name.empty()) return Rf_ScalarLogical(TRUE);
+    return Rf_ScalarLogical(chronoset::zone_is_known(name) ? TRUE : FALSE);
+  }));
 }

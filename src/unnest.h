@@ -15,7 +15,7 @@ namespace chronoset {
 
 // Assembles the data frame from its finished columns; `size` is R_NilValue
 // when the size column was not asked for.
-Rcpp::List make_unnest_frame(SEXP key, SEXP start, SEXP end, SEXP size, R_xlen_t rows);
+SEXP make_unnest_frame(SEXP key, SEXP start, SEXP end, SEXP size, R_xlen_t rows);
 
 [[noreturn]] void stop_too_many_rows(long long rows);
 
@@ -60,7 +60,7 @@ struct UnnestRows {
 };
 
 template <bool WithSize, bool DropEmpty, class View>
-Rcpp::List spanset_unnest_impl(const View& view, const StringArg& tzone) {
+SEXP spanset_unnest_impl(const View& view, const StringArg& tzone) {
   constexpr bool kSingleSpan = std::is_same<typename View::element_type, ScalarView>::value;
   const R_xlen_t n = view.length();
 
@@ -73,6 +73,7 @@ Rcpp::List spanset_unnest_impl(const View& view, const StringArg& tzone) {
   } else {
     for (R_xlen_t i = 0; i < n; ++i) {
       const auto e = view.element(i);
+      add_work(work_of(e));
       if (e.is_na) {
         rows += 1;
       } else if (e.size == 0) {
@@ -86,18 +87,22 @@ Rcpp::List spanset_unnest_impl(const View& view, const StringArg& tzone) {
   if (rows > INT_MAX) stop_too_many_rows(rows);
   const R_xlen_t nrow = static_cast<R_xlen_t>(rows);
 
-  Rcpp::NumericVector key(Rcpp::no_init(nrow)), start(Rcpp::no_init(nrow)),
-      end(Rcpp::no_init(nrow));
-  Rcpp::IntegerVector size(Rcpp::no_init(WithSize ? nrow : 0));
+  SEXP key = protect(Rf_allocVector(REALSXP, nrow));
+  SEXP start = protect(Rf_allocVector(REALSXP, nrow));
+  SEXP end = protect(Rf_allocVector(REALSXP, nrow));
+  SEXP size = protect(Rf_allocVector(INTSXP, WithSize ? nrow : 0));
 
   UnnestRows<WithSize, DropEmpty> out{REAL(key), REAL(start), REAL(end), INTEGER(size), 0};
-  element_loop(n, [&](R_xlen_t i) { out.add(static_cast<double>(i) + 1, view.element(i)); });
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const auto e = view.element(i);
+    out.add(static_cast<double>(i) + 1, e);
+    add_work(work_of(e));
+  }
 
   const PosixctStamp stamp(tzone);
   stamp.apply(start);
   stamp.apply(end);
-  return make_unnest_frame(key, start, end, WithSize ? static_cast<SEXP>(size) : R_NilValue,
-                           nrow);
+  return make_unnest_frame(key, start, end, WithSize ? size : R_NilValue, nrow);
 }
 
 }  // namespace chronoset

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "chronoset_types.h"
+#include "entry.h"
+
 namespace chronoset {
 
 // One span, or NA. Never empty.
@@ -63,12 +66,16 @@ inline int checked_size(const int* sizes, R_xlen_t i, const char* size_name) {
   return k;
 }
 
+// The values of an ALTREP double vector, read without writing to it.
+const double* altrep_doubles(SEXP v);
+
 // The k values of a non-NA element i in one list of a record, after checking
 // that they are a double vector of exactly that length.
 inline const double* checked_part(SEXP list, const char* list_name, const char* size_name,
                                   R_xlen_t i, int k) {
   SEXP v = VECTOR_ELT(list, i);
   if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name, size_name, i, v, k);
+  if (ALTREP(v)) return altrep_doubles(v);
   return REAL_RO(v);
 }
 
@@ -130,9 +137,9 @@ class SpansetVectorView {
 
   // A shorter list would be read past its end; a longer one means the three
   // parts do not describe the same vector, so both are refused.
-  SpansetVectorView(const Rcpp::IntegerVector& size, const Rcpp::List& starts_,
-                    const Rcpp::List& ends_, SpansetNames nm = kSpanset)
-      : starts(starts_), ends(ends_), sizes(INTEGER(size)), n(Rf_xlength(size)), names(nm) {
+  SpansetVectorView(const Integers& size, const Rcpp::List& starts_, const Rcpp::List& ends_,
+                    SpansetNames nm = kSpanset)
+      : starts(starts_), ends(ends_), sizes(size.data()), n(size.size()), names(nm) {
     check_list_length(starts, names.starts, n, names.size);
     check_list_length(ends, names.ends, n, names.size);
   }
@@ -158,10 +165,10 @@ class IntvlVectorView {
   R_xlen_t n;
   PairNames names;
 
-  IntvlVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& span,
+  IntvlVectorView(const Doubles& start, const Doubles& span,
                   PairNames nm = kIntvl)
-      : starts(REAL_RO(start)), spans(REAL_RO(span)), n(Rf_xlength(start)), names(nm) {
-    if (Rf_xlength(span) < n) stop_second_too_short(nm.second, Rf_xlength(span), nm.first, n);
+      : starts(start.data()), spans(span.data()), n(start.size()), names(nm) {
+    if (span.size() < n) stop_second_too_short(nm.second, span.size(), nm.first, n);
   }
 
   R_xlen_t length() const { return n; }
@@ -179,10 +186,10 @@ class RangeVectorView {
   R_xlen_t n;
   PairNames names;
 
-  RangeVectorView(const Rcpp::NumericVector& start, const Rcpp::NumericVector& end,
+  RangeVectorView(const Doubles& start, const Doubles& end,
                   PairNames nm = kRange)
-      : starts(REAL_RO(start)), ends(REAL_RO(end)), n(Rf_xlength(start)), names(nm) {
-    if (Rf_xlength(end) < n) stop_second_too_short(nm.second, Rf_xlength(end), nm.first, n);
+      : starts(start.data()), ends(end.data()), n(start.size()), names(nm) {
+    if (end.size() < n) stop_second_too_short(nm.second, end.size(), nm.first, n);
   }
 
   R_xlen_t length() const { return n; }
@@ -198,7 +205,7 @@ class PointVectorView {
   const double* points;
   R_xlen_t n;
 
-  explicit PointVectorView(const Rcpp::NumericVector& x) : points(REAL_RO(x)), n(Rf_xlength(x)) {}
+  explicit PointVectorView(const Doubles& x) : points(x.data()), n(x.size()) {}
 
   R_xlen_t length() const { return n; }
   // Points only ever come as the `x` operand.
@@ -251,16 +258,19 @@ decltype(auto) with_recycling(const X& x, const Y& y, R_xlen_t n, Run&& run) {
 
 // ---- the element loop ------------------------------------------------------
 
-// Polls for a user interrupt at every multiple of 8192, index 0 included.
-inline void poll_interrupt(R_xlen_t i) {
-  if ((i & 8191) == 0) Rcpp::checkUserInterrupt();
+// What reading an element costs, in units of interrupt-poll work.
+inline std::size_t work_of(const ScalarView&) { return 1; }
+inline std::size_t work_of(const SetView& e) {
+  return e.is_na ? 1 : 1 + static_cast<std::size_t>(e.size);
 }
 
+// Loops whose elements cost about the same; loops over span sets account for
+// their spans themselves (work_of).
 template <class Body>
 inline void element_loop(R_xlen_t n, Body&& body) {
   for (R_xlen_t i = 0; i < n; ++i) {
-    poll_interrupt(i);
     body(i);
+    add_work(1);
   }
 }
 

@@ -1,0 +1,175 @@
+// How every routine is entered: its work runs under R's unwind protection, so
+// that an R long jump out of it (an allocation failure, an interrupt acted on
+// during a collection, a time limit, any R error) comes back as a C++
+// exception in our own frame and continues as that same R jump once our
+// resources are released.
+//
+// A jump skips the frames of the body it leaves, so a body must not hold
+// anything only a destructor would free:
+//  - R objects it allocates go on R's protect stack (`protect()`), which R
+//    itself unwinds on a jump and `guarded()` pops when the body returns;
+//  - native memory comes from the call's `Scope` (`scratch<T>()`), which
+//    lives outside the jump's reach and frees everything when the call ends.
+// Errors of our own are thrown as `chronoset::Error`, which costs far less
+// to raise than an Rcpp exception (no stack trace is recorded).
+#ifndef CHRONOSET_ENTRY_H
+#define CHRONOSET_ENTRY_H
+
+#include <Rcpp.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace chronoset {
+
+// ---- errors ----------------------------------------------------------------
+
+class Error : public std::exception {
+ public:
+  explicit Error(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// printf-style, as Rcpp::stop; the message may be of any length.
+[[noreturn]] void stop(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// ---- native memory owned by the call -----------------------------------------
+
+class Scope {
+ public:
+  Scope() : outer_(current_) { current_ = this; }
+  ~Scope() { current_ = outer_; }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // The innermost call's scope. Only valid inside a guarded body.
+  static Scope& current() { return *current_; }
+
+  // A native object that lives until the call ends, however it ends. Its
+  // construction must not allocate R memory.
+  template <class T, class... Args>
+  T& make(Args&&... args) {
+    owned_.reserve(owned_.size() + 1);  // so that registering cannot throw
+    Box<T>* box = new Box<T>(std::forward<Args>(args)...);
+    owned_.emplace_back(box);
+    return box->value;
+  }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+  };
+  template <class T>
+  struct Box : Base {
+    template <class... Args>
+    explicit Box(Args&&... args) : value(std::forward<Args>(args)...) {}
+    T value;
+  };
+
+  static Scope* current_;
+  Scope* outer_;
+  std::vector<std::unique_ptr<Base>> owned_;
+};
+
+template <class T>
+std::vector<T>& scratch() {
+  return Scope::current().make<std::vector<T>>();
+}
+
+// Protects x until the guarded body returns (or R unwinds past it).
+inline SEXP protect(SEXP x) {
+  PROTECT(x);
+  return x;
+}
+
+// ---- interrupts, by work done ------------------------------------------------
+
+// Work since the last poll, in units of about one span read or written. A
+// poll every 2^15 units keeps the reaction to an interrupt well under 100 ms
+// however the work is spread over elements, at a cost too small to measure.
+extern std::size_t work_since_poll;
+constexpr std::size_t kPollWork = std::size_t(1) << 15;
+
+// R's own check: an interrupt or a time limit jumps, which the guard turns
+// into the same interrupt or error for the caller.
+void poll_now();
+
+inline void add_work(std::size_t units) {
+  work_since_poll += units;
+  if (work_since_poll >= kPollWork) poll_now();
+}
+
+// ---- the guard -------------------------------------------------------------------
+
+namespace detail {
+
+struct UnwindTarget {
+  std::jmp_buf jmpbuf;
+};
+
+// The token that carries a jump through R_UnwindProtect: made once and kept,
+// so entering a routine allocates nothing.
+SEXP unwind_token();
+[[noreturn]] void throw_long_jump(SEXP token);
+void jump_back(void* target, Rboolean jump);
+
+template <class Body>
+struct Trampoline {
+  Body* body;
+  std::exception_ptr error;
+
+  // C++ exceptions must not cross R's C frames, so they are caught here and
+  // rethrown once R_UnwindProtect has returned.
+  static SEXP run(void* p) {
+    Trampoline* self = static_cast<Trampoline*>(p);
+    PROTECT_INDEX base;
+    R_ProtectWithIndex(R_NilValue, &base);
+    poll_now();  // an interrupt already pending stops the call before any work
+    SEXP res = R_NilValue;
+    try {
+      res = (*self->body)();
+    } catch (...) {
+      self->error = std::current_exception();
+      res = R_NilValue;
+    }
+    PROTECT_INDEX top;
+    R_ProtectWithIndex(res, &top);
+    UNPROTECT(top - base + 1);  // everything the body protected, and res
+    return res;                 // R_UnwindProtect keeps it from here
+  }
+};
+
+}  // namespace detail
+
+// Runs body() -> SEXP as described at the top. The result is unprotected
+// when this returns: wrap it (in an Rcpp vector) before allocating anything.
+template <class Body>
+SEXP guarded(Body&& body) {
+  using B = typename std::remove_reference<Body>::type;
+  SEXP token = detail::unwind_token();
+  Scope scope;
+  detail::Trampoline<B> tramp{&body, nullptr};
+  detail::UnwindTarget target;
+  if (setjmp(target.jmpbuf)) detail::throw_long_jump(token);
+  SEXP res = R_UnwindProtect(&detail::Trampoline<B>::run, &tramp, &detail::jump_back, &target, token);
+  SETCAR(token, R_NilValue);  // the token would otherwise keep the result alive
+  if (tramp.error) std::rethrow_exception(tramp.error);
+  return res;
+}
+
+}  // namespace chronoset
+
+#endif
