@@ -3,8 +3,11 @@
 # Users meet the messages raised here; the routines' own checks only guard
 # memory and should never be what a user of the verbs reads.
 
-abort_arg <- function(message, call) {
-  rlang::abort(message, class = "chronoset_error_arg", call = call)
+# rlang::abort() records a backtrace, which costs milliseconds; code that
+# probes inputs in a loop would pay that for every refusal. This signals the
+# same kind of rlang error condition, only without the trace.
+abort_arg <- function(message, call, class = "chronoset_error_arg") {
+  stop(rlang::error_cnd(class, message = message, call = call))
 }
 
 # Short description of an object for error messages.
@@ -159,8 +162,14 @@ pair_operands <- function(x, y, x_kinds, y_kinds, call) {
   ox <- operand(x, "x", x_kinds, call)
   oy <- operand(y, "y", y_kinds, call)
   # vctrs' rule: equal sizes, or one of them 1. The routine recycles a size-1
-  # operand itself, so nothing is copied here.
-  vctrs::vec_size_common(x = x, y = y, .call = call)
+  # operand itself, so nothing is copied here. The refusal is vctrs' own
+  # condition, raised without the cost of its backtrace.
+  nx <- vctrs::vec_size(x)
+  ny <- vctrs::vec_size(y)
+  if (nx != ny && nx != 1L && ny != 1L) {
+    abort_arg(sprintf("Can't recycle `x` (size %d) to match `y` (size %d).", nx, ny), call,
+              class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
+  }
   list(
     pairing = paste(ox$kind, oy$kind, sep = "_"),
     x = ox$args,

@@ -25,6 +25,11 @@ namespace chronoset {
 struct Span {
   double start;
   double end;
+
+  // Left uninitialised on purpose: growing scratch by millions of spans would
+  // otherwise zero it all first, a long stretch without an interrupt poll.
+  Span() {}
+  Span(double s, double e) : start(s), end(e) {}
 };
 
 // Ascending start, ties by ascending end. Only a strict weak order when no
