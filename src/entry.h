@@ -62,7 +62,8 @@ class Scope {
   // construction must not allocate R memory.
   template <class T, class... Args>
   T& make(Args&&... args) {
-    owned_.reserve(owned_.size() + 1);  // so that registering cannot throw
+    // Room first, so that registering the new object cannot throw.
+    if (owned_.size() == owned_.capacity()) owned_.reserve(2 * owned_.size() + 8);
     Box<T>* box = new Box<T>(std::forward<Args>(args)...);
     owned_.emplace_back(box);
     return box->value;

@@ -178,24 +178,16 @@ void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffe
 
 // ---- groups ------------------------------------------------------------------
 
-template <>
-const int* group_positions<int>(SEXP v) {
-  return ALTREP(v) ? read_ints(v, scratch<int>()) : INTEGER_RO(v);
-}
-
-template <>
-const double* group_positions<double>(SEXP v) {
-  return ALTREP(v) ? read_doubles(v, scratch<double>()) : REAL_RO(v);
-}
-
 void validate_by(const Rcpp::List& by, R_xlen_t n) {
   const R_xlen_t G = Rf_xlength(by);
+  std::vector<int>& int_copy = scratch<int>();
+  std::vector<double>& double_copy = scratch<double>();
   for (R_xlen_t g = 0; g < G; ++g) {
     SEXP v = VECTOR_ELT(by, g);
     const R_xlen_t m = Rf_xlength(v);
     add_work(1 + static_cast<std::size_t>(m));
     if (TYPEOF(v) == INTSXP) {
-      const int* p = group_positions<int>(v);
+      const int* p = group_positions(v, int_copy);
       for (R_xlen_t j = 0; j < m; ++j) {
         const int x = p[j];
         if (x >= 1 && x <= n) continue;
@@ -204,7 +196,7 @@ void validate_by(const Rcpp::List& by, R_xlen_t n) {
         stop_by_above(g, x, n);
       }
     } else if (TYPEOF(v) == REALSXP) {
-      const double* p = group_positions<double>(v);
+      const double* p = group_positions(v, double_copy);
       for (R_xlen_t j = 0; j < m; ++j) {
         const double x = p[j];
         // Written so that NaN fails the test and goes to the error path.

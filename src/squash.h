@@ -130,13 +130,14 @@ SEXP squash_vec_impl(const View& view, bool na_rm) {
 // Sorts and merges one group's candidates into one builder element.
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out);
 
-// The positions of a group, read without writing to the caller's vector.
-template <class T>
-const T* group_positions(SEXP v);
-template <>
-const int* group_positions<int>(SEXP v);
-template <>
-const double* group_positions<double>(SEXP v);
+// The positions of a group, read without writing to the caller's vector; an
+// ALTREP vector without a data pointer is copied into `copy`.
+inline const int* group_positions(SEXP v, std::vector<int>& copy) {
+  return ALTREP(v) ? read_ints(v, copy) : INTEGER_RO(v);
+}
+inline const double* group_positions(SEXP v, std::vector<double>& copy) {
+  return ALTREP(v) ? read_doubles(v, copy) : REAL_RO(v);
+}
 
 // Checks every group of `by` before any group is read, so a bad position never
 // reaches an element read and never leaves a half-built result behind.
@@ -180,6 +181,8 @@ SEXP squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
   SpansetBuffer out(G, 8);
   std::vector<Span>& cand = scratch<Span>();
   std::vector<Span>& tmp = scratch<Span>();
+  std::vector<int>& int_copy = scratch<int>();
+  std::vector<double>& double_copy = scratch<double>();
   cand.reserve(64);
   tmp.reserve(64);
   for (R_xlen_t g = 0; g < G; ++g) {
@@ -188,9 +191,9 @@ SEXP squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
     if (m == 0) {
       out.add_na_element();
     } else if (TYPEOF(v) == INTSXP) {
-      squash_group(view, group_positions<int>(v), m, na_rm, cand, tmp, out);
+      squash_group(view, group_positions(v, int_copy), m, na_rm, cand, tmp, out);
     } else {
-      squash_group(view, group_positions<double>(v), m, na_rm, cand, tmp, out);
+      squash_group(view, group_positions(v, double_copy), m, na_rm, cand, tmp, out);
     }
     add_work(1 + cand.size());
   }
