@@ -39,6 +39,9 @@ test_that("an interrupt reaches a call whose few elements are huge", {
 test_that("an allocation failure mid-call leaves R's heap as it was", {
   skip_on_os("windows")
   skip_on_cran()
+  # AddressSanitizer reserves its shadow memory up front, which no address
+  # space cap leaves room for.
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "under AddressSanitizer")
   out <- run_r(c(
     "library(chronoset)",
     "heap <- function() sum(gc(full = TRUE)[, 2])",
