@@ -177,6 +177,18 @@ range_squash_by_cpp <- function(start, end, by, na_rm) {
     .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm)
 }
 
+spanset_squash_runs_cpp <- function(size, starts, ends, order, runs, na_rm) {
+    .Call(`_chronoset_spanset_squash_runs_cpp`, size, starts, ends, order, runs, na_rm)
+}
+
+intvl_squash_runs_cpp <- function(start, span, order, runs, na_rm) {
+    .Call(`_chronoset_intvl_squash_runs_cpp`, start, span, order, runs, na_rm)
+}
+
+range_squash_runs_cpp <- function(start, end, order, runs, na_rm) {
+    .Call(`_chronoset_range_squash_runs_cpp`, start, end, order, runs, na_rm)
+}
+
 tzone_is_valid_cpp <- function(tzone) {
     .Call(`_chronoset_tzone_is_valid_cpp`, tzone)
 }

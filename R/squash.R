@@ -63,21 +63,35 @@ span_squash_by <- function(x, by, na_rm = FALSE) {
   call <- environment()
   check_flag(na_rm, "na_rm", call)
   o <- operand(x, "x", squash_kinds, call)
-  groups <- squash_groups(by, o$n, call)
   a <- o$args
-  rec <- switch(o$kind,
-    spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, groups, na_rm),
-    intvl = intvl_squash_by_cpp(a$start, a$span, groups, na_rm),
-    point = range_squash_by_cpp(a$x, a$x, groups, na_rm)
-  )
+  rec <- if (is.list(by) && !is.data.frame(by)) {
+    # The routine checks every position before it reads one, in one pass; only
+    # a refusal goes through the R-level check, for the message users read.
+    tryCatch(
+      switch(o$kind,
+        spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm),
+        intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm),
+        point = range_squash_by_cpp(a$x, a$x, by, na_rm)
+      ),
+      error = function(e) {
+        check_positions(by, o$n, call)
+        stop(e)
+      }
+    )
+  } else {
+    g <- group_runs(by, o$n, call)
+    switch(o$kind,
+      spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm),
+      intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm),
+      point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm)
+    )
+  }
   new_spanset_record(rec, o$tzone)
 }
 
-# `by` as the list of integer position vectors the routines take.
-squash_groups <- function(by, n, call) {
-  if (is.list(by) && !is.data.frame(by)) {
-    return(check_positions(by, n, call))
-  }
+# A grouping vector as the positions of `x` in the order of their groups, with
+# the size of each group: groups in sorted order, a missing value last.
+group_runs <- function(by, n, call) {
   if (!vctrs::vec_is(by)) {
     abort_arg(sprintf("`by` must be a grouping vector or a list of positions, not %s.", describe(by)), call)
   }
@@ -86,8 +100,8 @@ squash_groups <- function(by, n, call) {
     abort_arg(sprintf("`by` must have the size of `x` (%s) to group it, not size %s.",
                       format(n), format(size)), call)
   }
-  g <- vctrs::vec_group_loc(by)
-  g$loc[vctrs::vec_order(g$key)]
+  order <- vctrs::vec_order(by)
+  list(order = order, runs = vctrs::vec_unrep(vctrs::vec_slice(by, order))$times)
 }
 
 check_positions <- function(by, n, call) {

@@ -71,3 +71,19 @@ grouped <- mark(
   iterations = 5, check = FALSE, memory = FALSE, filter_gc = FALSE
 )
 report(sprintf("squash by group, %d groups of 4", g), times(grouped), "chronoset")
+
+# What the verb adds over its routine, for both forms of `by`: a positions
+# list (checked by the routine alone) and a grouping vector (sorted by vctrs,
+# grouped in the routine).
+x <- spanset(.POSIXct(start, "UTC"), .POSIXct(start + span, "UTC"))
+stopifnot(identical(vctrs::field(span_squash_by(x, by), "size"), intvl_squash_by(start, span, by, FALSE)$size))
+stopifnot(identical(span_squash_by(x, by), span_squash_by(x, grp)))
+verbs <- mark(
+  routine = intvl_squash_by(start, span, by, FALSE),
+  `span_squash_by(positions)` = span_squash_by(x, by),
+  `span_squash_by(grouping)` = span_squash_by(x, grp),
+  iterations = 5, check = FALSE, memory = FALSE, filter_gc = FALSE
+)
+t <- times(verbs)
+cat(sprintf("span_squash_by, %d groups of 4 (ns per group)\n", g))
+for (nm in names(t)) cat(sprintf("  %-28s %7.0f ns   %.2f x the routine\n", nm, 1e9 * t[[nm]] / g, t[[nm]] / t[["routine"]]))

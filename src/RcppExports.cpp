@@ -638,6 +638,52 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_squash_runs_cpp
+Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_cpp(size, starts, ends, order, runs, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_runs_cpp
+Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_intvl_squash_runs_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_runs_cpp(start, span, order, runs, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_runs_cpp
+Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_range_squash_runs_cpp(SEXP startSEXP, SEXP endSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_runs_cpp(start, end, order, runs, na_rm));
+    return rcpp_result_gen;
+END_RCPP
+}
 // tzone_is_valid_cpp
 Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
@@ -726,6 +772,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
     {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
     {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
+    {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 6},
+    {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 5},
+    {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 5},
     {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
     {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
     {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},

@@ -212,6 +212,33 @@ void validate_by(const Rcpp::List& by, R_xlen_t n) {
   }
 }
 
+RunGroups::RunGroups(const Integers& order, const Integers& runs, R_xlen_t n)
+    : order_(order.data()), runs_(runs.data()), offsets_(nullptr), groups_(runs.size()) {
+  std::vector<R_xlen_t>& offsets = scratch<R_xlen_t>();
+  offsets.resize(static_cast<std::size_t>(groups_));
+  R_xlen_t at = 0;
+  for (R_xlen_t g = 0; g < groups_; ++g) {
+    const int m = runs_[g];
+    if (m == NA_INTEGER) stop("`runs[%lld]` is NA, but a run length must be at least 0.", (long long)g + 1);
+    if (m < 0) stop("`runs[%lld]` is %d, but a run length must be at least 0.", (long long)g + 1, m);
+    offsets[g] = at;
+    at += m;
+    if (at > order.size()) {
+      stop("`runs` adds up to more than the %lld positions of `order`.", (long long)order.size());
+    }
+  }
+  for (R_xlen_t j = 0; j < at; ++j) {
+    const int p = order_[j];
+    if (p < 1 || p > n) {
+      if (p == NA_INTEGER) stop("`order[%lld]` is NA, but must be a position from 1 to %lld.", (long long)j + 1, (long long)n);
+      stop("`order[%lld]` is %d, but must be a position from 1 to %lld.", (long long)j + 1, p,
+           (long long)n);
+    }
+  }
+  add_work(static_cast<std::size_t>(at + groups_));
+  offsets_ = offsets.data();
+}
+
 }  // namespace chronoset
 
 using namespace chronoset;
@@ -281,7 +308,8 @@ Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, ch
 Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                  Rcpp::List by, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return squash_by_impl(SpansetVectorView(size, starts, ends, kSpanset), by, na_rm);
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
   }));
 }
 
@@ -291,7 +319,7 @@ Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_by_impl(view, by, na_rm);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
   }));
 }
 
@@ -301,6 +329,41 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_by_impl(view, by, na_rm);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+  }));
+}
+
+// The same, with the groups as runs of an order vector (a sorted grouping
+// vector), so that grouping needs no vector per group.
+
+// [[Rcpp::export]]
+Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                                   chronoset::Integers order, chronoset::Integers runs,
+                                   chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                                 chronoset::Integers order, chronoset::Integers runs,
+                                 chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end,
+                                 chronoset::Integers order, chronoset::Integers runs,
+                                 chronoset::Flag na_rm) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
   }));
 }

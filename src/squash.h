@@ -174,28 +174,71 @@ inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_r
   squash_scalar(cand, tmp, out);
 }
 
-template <class View>
-SEXP squash_by_impl(const View& view, const Rcpp::List& by, bool na_rm) {
-  validate_by(by, view.length());
-  const R_xlen_t G = Rf_xlength(by);
+// Groups given as a list of position vectors (validated first, whole).
+class PositionGroups {
+ public:
+  PositionGroups(const Rcpp::List& by, R_xlen_t n)
+      : by_(by), int_copy_(scratch<int>()), double_copy_(scratch<double>()) {
+    validate_by(by, n);
+  }
+
+  R_xlen_t size() const { return Rf_xlength(by_); }
+
+  template <class Visit>
+  void visit(R_xlen_t g, Visit&& visit) const {
+    SEXP v = VECTOR_ELT(by_, g);
+    const R_xlen_t m = XLENGTH(v);
+    if (TYPEOF(v) == INTSXP) {
+      visit(group_positions(v, int_copy_), m);
+    } else {
+      visit(group_positions(v, double_copy_), m);
+    }
+  }
+
+ private:
+  SEXP by_;
+  std::vector<int>& int_copy_;
+  std::vector<double>& double_copy_;
+};
+
+// Groups given as consecutive runs of an order vector: group g is the next
+// runs[g] positions of `order`. This is what sorting a grouping vector gives,
+// without a vector per group.
+class RunGroups {
+ public:
+  RunGroups(const Integers& order, const Integers& runs, R_xlen_t n);
+
+  R_xlen_t size() const { return groups_; }
+
+  template <class Visit>
+  void visit(R_xlen_t g, Visit&& visit) const {
+    visit(order_ + offsets_[g], static_cast<R_xlen_t>(runs_[g]));
+  }
+
+ private:
+  const int* order_;
+  const int* runs_;
+  const R_xlen_t* offsets_;
+  R_xlen_t groups_;
+};
+
+template <class View, class Groups>
+SEXP squash_by_impl(const View& view, const Groups& groups, bool na_rm) {
+  const R_xlen_t G = groups.size();
   SpansetBuffer out(G, 8);
   std::vector<Span>& cand = scratch<Span>();
   std::vector<Span>& tmp = scratch<Span>();
-  std::vector<int>& int_copy = scratch<int>();
-  std::vector<double>& double_copy = scratch<double>();
   cand.reserve(64);
   tmp.reserve(64);
   for (R_xlen_t g = 0; g < G; ++g) {
-    SEXP v = VECTOR_ELT(by, g);
-    const R_xlen_t m = XLENGTH(v);
-    if (m == 0) {
-      out.add_na_element();
-    } else if (TYPEOF(v) == INTSXP) {
-      squash_group(view, group_positions(v, int_copy), m, na_rm, cand, tmp, out);
-    } else {
-      squash_group(view, group_positions(v, double_copy), m, na_rm, cand, tmp, out);
-    }
-    add_work(1 + cand.size());
+    groups.visit(g, [&](const auto* pos, R_xlen_t m) {
+      if (m == 0) {
+        out.add_na_element();
+      } else {
+        squash_group(view, pos, m, na_rm, cand, tmp, out);
+      }
+      add_work(1 + static_cast<std::size_t>(m) + cand.size());
+    });
   }
   return out.get_results();
 }

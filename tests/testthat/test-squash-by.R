@@ -118,3 +118,33 @@ test_that("malformed inputs to squash by group are errors", {
   expect_error(cpp("intvl_squash_by_cpp")(c(1, 2), 1, list(1L), TRUE),
                "`span` has 1 value but `start` has 2")
 })
+
+test_that("groups as runs of an order vector squash as the same positions list does", {
+  set.seed(7)
+  n <- 60
+  s <- round(runif(n, 0, 100)); w <- round(runif(n, 0, 5))
+  s[c(3, 17)] <- NA
+  grp <- sample(c(letters[1:6], NA), n, replace = TRUE)
+  o <- vctrs::vec_order(grp)
+  runs <- vctrs::vec_unrep(grp[o])$times
+  by <- unname(split(o, rep(seq_along(runs), runs)))
+  for (na_rm in c(FALSE, TRUE)) {
+    expect_identical(cpp("intvl_squash_runs_cpp")(s, w, o, runs, na_rm),
+                     cpp("intvl_squash_by_cpp")(s, w, by, na_rm))
+  }
+  # An empty run is a group without elements, as an empty position vector is.
+  expect_identical(cpp("range_squash_runs_cpp")(s, s + w, 1:3, c(2L, 0L, 1L), FALSE),
+                   cpp("range_squash_by_cpp")(s, s + w, list(1:2, integer(), 3L), FALSE))
+})
+
+test_that("runs that would read outside the order vector or the input are refused", {
+  f <- cpp("range_squash_runs_cpp")
+  expect_error(f(1:3 + 0, 1:3 + 0, 1:3, c(2L, 2L), FALSE),
+               "`runs` adds up to more than the 3 positions of `order`.", fixed = TRUE)
+  expect_error(f(1:3 + 0, 1:3 + 0, 1:3, c(1L, NA), FALSE),
+               "`runs[2]` is NA, but a run length must be at least 0.", fixed = TRUE)
+  expect_error(f(1:3 + 0, 1:3 + 0, c(1L, 4L), 2L, FALSE),
+               "`order[2]` is 4, but must be a position from 1 to 3.", fixed = TRUE)
+  expect_error(f(1:3 + 0, 1:3 + 0, c(0L, 1L), 2L, FALSE),
+               "`order[1]` is 0, but must be a position from 1 to 3.", fixed = TRUE)
+})
