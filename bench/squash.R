@@ -76,10 +76,12 @@ report(sprintf("squash by group, %d groups of 4", g), times(grouped), "chronoset
 # list (checked by the routine alone) and a grouping vector (sorted by vctrs,
 # grouped in the routine).
 x <- spanset(.POSIXct(start, "UTC"), .POSIXct(start + span, "UTC"))
-stopifnot(identical(vctrs::field(span_squash_by(x, by), "size"), intvl_squash_by(start, span, by, FALSE)$size))
+spanset_squash_by <- getFromNamespace("spanset_squash_by_cpp", "chronoset")
+xs <- vctrs::field(x, "size"); xst <- vctrs::field(x, "starts"); xen <- vctrs::field(x, "ends")
+stopifnot(identical(vctrs::field(span_squash_by(x, by), "size"), spanset_squash_by(xs, xst, xen, by, FALSE)$size))
 stopifnot(identical(span_squash_by(x, by), span_squash_by(x, grp)))
 verbs <- mark(
-  routine = intvl_squash_by(start, span, by, FALSE),
+  routine = spanset_squash_by(xs, xst, xen, by, FALSE),
   `span_squash_by(positions)` = span_squash_by(x, by),
   `span_squash_by(grouping)` = span_squash_by(x, grp),
   iterations = 5, check = FALSE, memory = FALSE, filter_gc = FALSE

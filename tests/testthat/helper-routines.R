@@ -3,7 +3,7 @@
 #   ss   size, starts, ends        ss_s  size, starts      ss_e  size, ends
 #   iv   start, span               rg    start, end        pt    x
 #   str  a string (bounds, on_hole, tzone, on_empty)       flag  a logical
-#   by   a list of position vectors
+#   by   a list of position vectors          runs  an order vector and run lengths
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -32,6 +32,8 @@ routine_kinds <- local({
       range_squash_cpp = c("rg", "flag"),
       spanset_squash_by_cpp = c("ss", "by", "flag"), intvl_squash_by_cpp = c("iv", "by", "flag"),
       range_squash_by_cpp = c("rg", "by", "flag"),
+      spanset_squash_runs_cpp = c("ss", "runs", "flag"), intvl_squash_runs_cpp = c("iv", "runs", "flag"),
+      range_squash_runs_cpp = c("rg", "runs", "flag"),
       tzone_is_valid_cpp = "str",
       spanset_unnest_cpp = c("ss", "str", "str", "flag"),
       intvl_unnest_cpp = c("iv", "str", "str", "flag")
@@ -71,7 +73,8 @@ valid_operand <- function(kind, n) {
     pt = list(s),
     str = list("[]"),
     flag = list(TRUE),
-    by = list(list(seq_len(n), c(2L, 1L), integer()))
+    by = list(list(seq_len(n), c(2L, 1L), integer())),
+    runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L))
   )
 }
 
@@ -178,6 +181,18 @@ malformed_rows <- function(routine, n = 20) {
       add("by group of type character", k, list(list(1:3, "1")), NULL)
       add("by group of type list", k, list(list(1:3, list(1L))), NULL)
       add("by group NULL", k, list(list(1:3, NULL)), NULL)
+    }
+    if (kind == "runs") {
+      for (pos in list(0L, -1L, n + 1L, NA_integer_)) {
+        add(paste("order position", pos), k, list(replace(v[[1]], 5, pos), v[[2]]), NULL)
+      }
+      add("runs past the order vector", k, list(v[[1]], c(n, 1L)),
+          sprintf("`runs` adds up to more than the %d positions of `order`.", n))
+      add("order shorter than the runs", k, list(v[[1]][-1], c(n, 0L)), NULL)
+      add("negative run", k, list(v[[1]], c(-1L, 2L)), "`runs[1]` is -1, but a run length must be at least 0.")
+      add("NA run", k, list(v[[1]], c(2L, NA)), "`runs[2]` is NA, but a run length must be at least 0.")
+      add("order of type character", k, list(as.character(v[[1]]), v[[2]]),
+          "Not compatible with requested type: [type=character; target=integer].")
     }
   }
   # Operands of different lengths, neither 0 nor 1.
