@@ -52,24 +52,28 @@ class SpansetPartView {
  public:
   SpansetPartView(const Integers& size, const Rcpp::List& list, const char* size_name,
                   const char* list_name)
-      : list_(list), sizes_(size.data()), n_(size.size()),
+      : items_(nullptr), sizes_(size.data()), n_(size.size()),
         size_name_(size_name), list_name_(list_name) {
-    check_list_length(list_, list_name_, n_, size_name_);
+    check_list_length(list, list_name_, n_, size_name_);
+    items_ = list_items(list);
   }
 
   R_xlen_t length() const { return n_; }
 
   // NA_INTEGER or k >= 0.
-  int size(R_xlen_t i) const { return checked_size(sizes_, i, size_name_); }
+  int size(R_xlen_t i) const {
+    prefetch_items(items_, i + kPrefetchAhead, n_);
+    return checked_size(sizes_, i, size_name_);
+  }
 
   // The k values of element i (k from size(i), not NA). Checked even for an
   // empty element, so a record is judged the same way by every routine.
   const double* values(R_xlen_t i, int k) const {
-    return checked_part(list_, list_name_, size_name_, i, k);
+    return checked_part(items_, list_name_, size_name_, i, k);
   }
 
  private:
-  SEXP list_;
+  const SEXP* items_;
   const int* sizes_;
   R_xlen_t n_;
   const char* size_name_;

@@ -69,11 +69,22 @@ inline int checked_size(const int* sizes, R_xlen_t i, const char* size_name) {
 // The values of an ALTREP double vector, read without writing to it.
 const double* altrep_doubles(SEXP v);
 
+// The entries of a record list, read in place.
+inline const SEXP* list_items(SEXP list) { return static_cast<const SEXP*>(DATAPTR_RO(list)); }
+
+// Elements of a record lie wherever R allocated them, so walking one is a
+// chain of cache misses; fetching the vectors a few elements ahead overlaps
+// them. The first cache line of a vector holds its header and first values.
+constexpr R_xlen_t kPrefetchAhead = 16;
+inline void prefetch_items(const SEXP* items, R_xlen_t j, R_xlen_t n) {
+  if (j < n) __builtin_prefetch(items[j]);
+}
+
 // The k values of a non-NA element i in one list of a record, after checking
 // that they are a double vector of exactly that length.
-inline const double* checked_part(SEXP list, const char* list_name, const char* size_name,
+inline const double* checked_part(const SEXP* items, const char* list_name, const char* size_name,
                                   R_xlen_t i, int k) {
-  SEXP v = VECTOR_ELT(list, i);
+  SEXP v = items[i];
   if (TYPEOF(v) != REALSXP || XLENGTH(v) != k) stop_bad_part(list_name, size_name, i, v, k);
   if (ALTREP(v)) return altrep_doubles(v);
   return REAL_RO(v);
@@ -129,8 +140,8 @@ class SpansetVectorView {
  public:
   using element_type = SetView;
 
-  SEXP starts;
-  SEXP ends;
+  const SEXP* starts;
+  const SEXP* ends;
   const int* sizes;
   R_xlen_t n;
   SpansetNames names;
@@ -139,9 +150,11 @@ class SpansetVectorView {
   // parts do not describe the same vector, so both are refused.
   SpansetVectorView(const Integers& size, const Rcpp::List& starts_, const Rcpp::List& ends_,
                     SpansetNames nm = kSpanset)
-      : starts(starts_), ends(ends_), sizes(size.data()), n(size.size()), names(nm) {
-    check_list_length(starts, names.starts, n, names.size);
-    check_list_length(ends, names.ends, n, names.size);
+      : starts(nullptr), ends(nullptr), sizes(size.data()), n(size.size()), names(nm) {
+    check_list_length(starts_, names.starts, n, names.size);
+    check_list_length(ends_, names.ends, n, names.size);
+    starts = list_items(starts_);
+    ends = list_items(ends_);
   }
 
   R_xlen_t length() const { return n; }
@@ -149,6 +162,8 @@ class SpansetVectorView {
   int size(R_xlen_t i) const { return sizes[i]; }
 
   SetView element(R_xlen_t i) const {
+    prefetch_items(starts, i + kPrefetchAhead, n);
+    prefetch_items(ends, i + kPrefetchAhead, n);
     const int k = checked_size(sizes, i, names.size);
     if (k == NA_INTEGER) return SetView::na_view();
     return SetView{k, checked_part(starts, names.starts, names.size, i, k),
