@@ -41,6 +41,14 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+spanset_rank_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_rank_cpp`, size, starts, ends)
+}
+
+spanset_key_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_key_cpp`, size, starts, ends)
+}
+
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }

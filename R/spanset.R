@@ -76,8 +76,10 @@ spanset <- function(start, end, tzone = NULL) {
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
   check_posixct(start, "start", call)
   check_posixct(end, "end", call)
-  tzone <- check_tzone_arg(tzone, call) %||%
-    tzone_union(posixct_tzone(start), posixct_tzone(end))
+  tzone <- check_tzone_arg(tzone, call) %||% tzone_union(
+    check_tzone_known(posixct_tzone(start), "start", call, has = TRUE),
+    check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)
+  )
   args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
   new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
 }
@@ -95,7 +97,8 @@ as_spanset <- function(x) {
   }
   if (inherits(x, "POSIXct")) {
     check_posixct(x, "x", call)
-    return(new_spanset_record(as_spanset_point_cpp(x), posixct_tzone(x)))
+    tz <- check_tzone_known(posixct_tzone(x), "x", call, has = TRUE)
+    return(new_spanset_record(as_spanset_point_cpp(x), tz))
   }
   abort_arg(
     sprintf("`x` must be a date-time vector, a lubridate Interval or a span set, not %s.",
@@ -132,11 +135,45 @@ vec_ptype2.chronoset_spanset.chronoset_spanset <- function(x, y, ...) {
 
 #' @method vec_cast chronoset_spanset.chronoset_spanset
 #' @export
-vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ...) {
-  # The spans are absolute seconds; only the label changes.
-  attr(x, "tzone") <- spanset_tzone(to)
+vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = "", call = NULL) {
+  # The spans are absolute seconds; only the label changes. Casting is how a
+  # vector is relabelled, and every combination passes through here, so this
+  # is where a label that did not come from a constructor is checked.
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  attr(x, "tzone") <- tz
   x
 }
+
+# ---- order and matching -----------------------------------------------------
+#
+# Elements sort chronologically: lexicographically over their spans (first
+# start, first end, second start, ...), an empty element first and NA last.
+# The record's default proxies would number the list fields by appearance.
+
+spanset_rank <- function(x) {
+  spanset_rank_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+}
+
+spanset_key <- function(x) {
+  spanset_key_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+}
+
+# Sorting looks at one vector at a time, so a dense rank is enough and is the
+# cheapest key to sort by.
+#' @export
+vec_proxy_order.chronoset_spanset <- function(x, ...) spanset_rank(x)
+
+# Comparison proxies of two vectors are taken separately and then compared,
+# so they must mean the same in every vector: a rank would not, the text key
+# does (it sorts bytewise as the elements sort chronologically).
+#' @export
+vec_proxy_compare.chronoset_spanset <- function(x, ...) spanset_key(x)
+
+# match(), %in% and the factor() behind table() read this; the key is equal
+# exactly when vctrs finds the elements equal.
+#' @export
+mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 
 # ---- display ----------------------------------------------------------------
 

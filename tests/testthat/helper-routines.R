@@ -21,7 +21,8 @@ routine_kinds <- local({
       as_spanset_intvl_cpp = "iv", as_spanset_range_cpp = "rg", as_spanset_point_cpp = "pt",
       spanset_sift_cpp = "ss", intvl_sift_cpp = "iv",
       spanset_complement_cpp = "ss", intvl_complement_cpp = "iv",
-      spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str")
+      spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str"),
+      spanset_rank_cpp = "ss", spanset_key_cpp = "ss"
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
     with_str(pair("within")),
