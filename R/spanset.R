@@ -76,10 +76,12 @@ spanset <- function(start, end, tzone = NULL) {
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
   check_posixct(start, "start", call)
   check_posixct(end, "end", call)
-  tzone <- check_tzone_arg(tzone, call) %||% tzone_union(
-    check_tzone_known(posixct_tzone(start), "start", call, has = TRUE),
-    check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)
-  )
+  tzone <- check_tzone_arg(tzone, call)
+  if (is.null(tzone)) {
+    start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
+    end_tz <- check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)
+    tzone <- tzone_union(start_tz, end_tz)
+  }
   args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
   new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
 }
