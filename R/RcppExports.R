@@ -41,6 +41,10 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+spanset_format_cpp <- function(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width) {
+    .Call(`_chronoset_spanset_format_cpp`, size, starts, ends, start_offset, end_offset, start_marked, end_marked, width)
+}
+
 spanset_rank_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_rank_cpp`, size, starts, ends)
 }

@@ -180,69 +180,80 @@ mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 # ---- display ----------------------------------------------------------------
 
 #' @export
-format.chronoset_spanset <- function(x, ...) {
+format.chronoset_spanset <- function(x, ...) spanset_text(x)
+
+# The text of every element, NA for NA elements. With a finite `width`, an
+# element whose text is longer keeps its first spans (always the first) and
+# ends in ", ... N more". The native routine writes the text; R supplies the
+# zone rules: the UTC offset of every value and whether its local time is one
+# that occurs twice.
+spanset_text <- function(x, width = Inf) {
   size <- vctrs::field(x, "size")
-  out <- rep(NA_character_, length(size))
-  ok <- !is.na(size)
-  if (!any(ok)) {
-    return(out)
-  }
-  k <- size[ok]
-  st <- as.double(unlist(vctrs::field(x, "starts")[ok], use.names = FALSE))
-  en <- as.double(unlist(vctrs::field(x, "ends")[ok], use.names = FALSE))
-  txt <- time_text(c(st, en), spanset_tzone(x))
+  starts <- vctrs::field(x, "starts")
+  ends <- vctrs::field(x, "ends")
+  st <- as.double(unlist(starts, use.names = FALSE))
+  en <- as.double(unlist(ends, use.names = FALSE))
+  zone <- local_clock(c(st, en), spanset_tzone(x))
   first <- seq_along(st)
-  st_txt <- txt$text[first]
-  en_txt <- txt$text[-first]
-  # An end on the day of its start shows only its time of day.
-  same_day <- txt$has_time & !is.na(txt$day[first]) & !is.na(txt$day[-first]) &
-    txt$day[first] == txt$day[-first]
-  en_txt[same_day] <- txt$clock[-first][same_day]
-  spans <- ifelse(
-    !is.na(st) & !is.na(en) & st == en,
-    paste0("{", st_txt, "}"),
-    paste0("[", st_txt, ", ", en_txt, "]")
+  spanset_format_cpp(
+    size, starts, ends,
+    zone$offset[first], zone$offset[-first],
+    zone$repeated[first], zone$repeated[-first],
+    as.double(width)
   )
-  owner <- factor(rep.int(seq_along(k), k), levels = seq_along(k))
-  joined <- vapply(split(spans, owner), paste, character(1), collapse = ", ")
-  joined[k == 0L] <- "{}"
-  out[ok] <- unname(joined)
-  out
 }
 
-# Date-time text for seconds in time zone `tz`. One precision for all values,
-# the coarsest that shows every one of them exactly: days, minutes, seconds or
-# milliseconds. Also returns each finite value's calendar day and time of day,
-# so that an end can be shortened to its time.
-time_text <- function(v, tz) {
-  text <- rep("NA", length(v))
-  day <- clock <- rep(NA_character_, length(v))
-  has_time <- FALSE
-  fin <- is.finite(v)
-  if (any(fin)) {
-    t <- .POSIXct(v[fin], tz = tz)
-    lt <- as.POSIXlt(t)
-    clock_fmt <- if (any(lt$sec != trunc(lt$sec))) {
-      "%H:%M:%OS3"
-    } else if (any(lt$sec != 0)) {
-      "%H:%M:%S"
-    } else if (any(lt$min != 0 | lt$hour != 0)) {
-      "%H:%M"
-    } else {
-      NULL
-    }
-    has_time <- !is.null(clock_fmt)
-    day[fin] <- format(t, "%Y-%m-%d")
-    if (has_time) {
-      clock[fin] <- format(t, clock_fmt)
-      text[fin] <- paste(day[fin], clock[fin])
-    } else {
-      text[fin] <- day[fin]
+# UTC offsets (seconds, NA for non-finite values) of date-time seconds `v` in
+# zone `tz`, and whether the local time of each is also that of another
+# instant (the hour repeated when clocks go back).
+local_clock <- function(v, tz) {
+  n <- length(v)
+  if (tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT")) {
+    return(list(offset = ifelse(is.finite(v), 0L, NA_integer_), repeated = logical(n)))
+  }
+  offset <- utc_offsets(v, tz)
+  repeated <- logical(n)
+  fin <- which(!is.na(offset))
+  if (length(fin)) {
+    # A local time is repeated when another instant, under an offset in force
+    # within a day of it, shows the same time. The offsets a day either side
+    # are read once per hour the values fall in, and the candidates only
+    # checked where they differ; offset changes come months apart.
+    v_fin <- v[fin]
+    o <- offset[fin]
+    hour <- floor(v_fin / 3600)
+    hours <- unique(hour)
+    k <- match(hour, hours)
+    around <- list(
+      utc_offsets(hours * 3600 - 86400, tz)[k],
+      utc_offsets((hours + 1) * 3600 + 86400, tz)[k]
+    )
+    for (other in around) {
+      cand <- which(other != o)
+      if (length(cand)) {
+        back <- utc_offsets(v_fin[cand] + o[cand] - other[cand], tz)
+        hit <- cand[!is.na(back) & back == other[cand]]
+        repeated[fin[hit]] <- TRUE
+      }
     }
   }
-  text[!is.na(v) & v == Inf] <- "Inf"
-  text[!is.na(v) & v == -Inf] <- "-Inf"
-  list(text = text, day = day, clock = clock, has_time = has_time)
+  list(offset = offset, repeated = repeated)
+}
+
+# Offsets computed from the local calendar fields rather than read from
+# `gmtoff`, which platforms need not fill in.
+utc_offsets <- function(v, tz) {
+  lt <- as.POSIXlt(.POSIXct(v, tz = tz))
+  m <- lt$mon + 1
+  y <- lt$year + 1900 - (m <= 2)
+  era <- floor(y / 400)
+  yoe <- y - era * 400
+  doy <- (153 * ((m + 9) %% 12) + 2) %/% 5 + lt$mday - 1
+  days <- era * 146097 + yoe * 365 + yoe %/% 4 - yoe %/% 100 + doy - 719468
+  local <- days * 86400 + lt$hour * 3600 + lt$min * 60 + lt$sec
+  off <- round(local - v)
+  off[!is.finite(v) | abs(off) > 86400 * 2] <- NA
+  as.integer(off)
 }
 
 #' @export
@@ -255,12 +266,39 @@ obj_print_data.chronoset_spanset <- function(x, ...) {
     return(invisible(x))
   }
   shown <- min(n, max(1L, getOption("max.print", 99999L)))
-  txt <- format(x[seq_len(shown)])
-  txt[is.na(txt)] <- "NA"
   idx <- format(paste0("[", seq_len(shown), "]"), justify = "right")
+  # Long elements are cut to the line; format() keeps the whole text.
+  room <- max(getOption("width", 80L) - nchar(idx[[1]]) - 1L, 20L)
+  txt <- spanset_text(x[seq_len(shown)], width = room)
+  txt[is.na(txt)] <- "NA"
   cat(paste(idx, txt), sep = "\n")
   if (shown < n) {
     cat(sprintf("... and %d more element%s\n", n - shown, if (n - shown == 1) "" else "s"))
   }
   invisible(x)
+}
+
+# ---- tibble columns -------------------------------------------------------------
+#
+# Registered when the package loads, so that pillar stays optional. The column
+# asks for the width of its longest text but settles for one span per element
+# (plus the count of the rest), instead of being moved to the footer.
+
+pillar_shaft.chronoset_spanset <- function(x, ...) {
+  full <- nchar(spanset_text(x))
+  short <- nchar(spanset_text(x, width = 0))
+  widest <- max(c(full, 2L), na.rm = TRUE)
+  pillar::new_pillar_shaft(
+    list(x = x),
+    width = widest,
+    min_width = min(widest, max(c(short, 2L), na.rm = TRUE)),
+    class = "chronoset_pillar_shaft"
+  )
+}
+
+#' @export
+format.chronoset_pillar_shaft <- function(x, width, ...) {
+  txt <- spanset_text(x$x, width = width)
+  txt[is.na(txt)] <- pillar::style_na("NA")
+  pillar::new_ornament(txt, width = width, align = "left")
 }

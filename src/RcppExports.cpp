@@ -137,6 +137,24 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_format_cpp
+Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
+RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_marked(start_markedSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_marked(end_markedSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type width(widthSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_format_cpp(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_rank_cpp
 Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
@@ -718,6 +736,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
