@@ -135,3 +135,84 @@ test_that("every time zone the package takes must be one the database knows", {
   expect_identical(attr(vctrs::vec_cast(x, SS(tzone = "America/New_York")), "tzone"), "America/New_York")
   expect_identical(attr(c(SS(tzone = ""), x), "tzone"), "UTC")
 })
+
+# Reads a text written by format() back into UTC seconds: the local time in
+# `tz`, or, where an offset is shown, the local time less that offset.
+read_back <- function(txt, tz) {
+  m <- regmatches(txt, regexec("^(.*?)([+-]\\d\\d:\\d\\d(:\\d\\d)?)?$", txt))
+  local <- vapply(m, `[[`, "", 2)
+  off <- vapply(m, `[[`, "", 3)
+  as_utc <- as.double(as.POSIXct(local, tz = "UTC"))
+  in_zone <- as.double(as.POSIXct(local, tz = tz))
+  sign <- ifelse(substr(off, 1, 1) == "-", -1, 1)
+  parts <- strsplit(substring(off, 2), ":")
+  secs <- vapply(parts, function(p) sum(as.double(p) * c(3600, 60, 1)[seq_along(p)]), 0)
+  ifelse(nzchar(off), as_utc - sign * secs, in_zone)
+}
+
+test_that("no two instants print alike, across the changes of offset of several zones", {
+  cases <- list(
+    # zone, a UTC instant just before a change of offset
+    list("Europe/Berlin", "2024-10-27 00:59"),     # clocks back one hour
+    list("Europe/Berlin", "2024-03-31 00:59"),     # clocks forward
+    list("America/New_York", "2024-11-03 05:59"),
+    list("Australia/Lord_Howe", "2024-04-06 14:59"),  # back half an hour
+    list("Europe/Moscow", "2011-03-26 22:59")      # forward for good
+  )
+  for (case in cases) {
+    t0 <- as.double(as.POSIXct(case[[2]], tz = "UTC"))
+    v <- t0 + seq(-2 * 3600, 2 * 3600, by = 15 * 60)
+    x <- vctrs::vec_cast(as_spanset(.POSIXct(v, tz = "UTC")), SS(tzone = case[[1]]))
+    txt <- gsub("[{}]", "", format(x))
+    expect_false(anyDuplicated(txt) > 0, label = case[[1]])
+    expect_identical(read_back(txt, case[[1]]), v, label = paste(case[[1]], case[[2]]))
+  }
+
+  # Offsets show only where the local time is not enough: each end of a span
+  # across a change, and a repeated time; elsewhere the text stays short.
+  utc <- function(s) as.POSIXct(s, tz = "UTC")
+  berlin <- spanset(utc(c("2024-10-27 00:00", "2024-10-27 00:00", "2024-10-27 10:00")),
+                    utc(c("2024-10-27 01:30", "2024-10-27 00:15", "2024-10-27 11:00")),
+                    tzone = "Europe/Berlin")
+  expect_identical(format(berlin), c(
+    "[2024-10-27 02:00+02:00, 02:30+01:00]",
+    "[2024-10-27 02:00+02:00, 02:15+02:00]",
+    "[2024-10-27 11:00, 12:00]"
+  ))
+  ny <- spanset(utc("2024-11-03 04:30"), utc("2024-11-03 06:45"), tzone = "America/New_York")
+  expect_identical(format(ny), "[2024-11-03 00:30-04:00, 01:45-05:00]")
+  # a span over the spring change: its ends differ in offset, neither repeats
+  spring <- spanset(utc("2024-03-31 00:30"), utc("2024-03-31 01:30"), tzone = "Europe/Berlin")
+  expect_identical(format(spring), "[2024-03-31 01:30+01:00, 03:30+02:00]")
+})
+
+test_that("printing cuts long elements to the width; format() keeps the whole text", {
+  base <- as.double(as.POSIXct("2024-01-01", tz = "UTC"))
+  starts <- base + 7200 * (0:199)
+  wide <- span_squash(spanset(.POSIXct(starts, tz = "UTC"), .POSIXct(starts + 1800, tz = "UTC")))
+  x <- c(wide, SS(c(0, 60)), SS(NA), wide)
+  full <- format(x)
+  expect_identical(nchar(full[[1]]), 200L * 25L + 199L * 2L)
+  expect_identical(full[[1]], full[[4]])
+
+  for (width in c(30, 60, 80, 200)) {
+    out <- withr_width(width, capture.output(print(x)))
+    lines <- out[-1]
+    m <- regmatches(lines[1], regexec("^\\[1\\] (.*), \\.\\.\\. (\\d+) more$", lines[1]))[[1]]
+    expect_length(m, 3)
+    shown <- m[[2]]
+    # whole spans from the start of the full text, and the count of the rest
+    expect_true(startsWith(full[[1]], shown))
+    expect_identical(length(gregexpr("[", shown, fixed = TRUE)[[1]]) + as.integer(m[[3]]), 200L)
+    # within the width unless not even one span fits
+    if (width >= 60) expect_true(all(nchar(lines) <= width), label = paste("width", width))
+    expect_identical(lines[2:3], c("[2] [1970-01-01 00:00, 00:01]", "[3] NA"))
+  }
+
+  skip_if_not_installed("tibble")
+  tb <- tibble::tibble(id = 1:2, busy = x[1:2])
+  out <- withr_width(60, capture.output(print(tb)))
+  expect_false(any(grepl("more variable", out)))
+  expect_true(any(grepl("[2024-01-01 00:00, 00:30], ... 199 more", out, fixed = TRUE)))
+  expect_true(all(nchar(out) <= 60))
+})
