@@ -211,30 +211,44 @@ local_clock <- function(v, tz) {
   if (tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT")) {
     return(list(offset = ifelse(is.finite(v), 0L, NA_integer_), repeated = logical(n)))
   }
-  offset <- utc_offsets(v, tz)
+  offset <- rep(NA_integer_, n)
   repeated <- logical(n)
-  fin <- which(!is.na(offset))
-  if (length(fin)) {
-    # A local time is repeated when another instant, under an offset in force
-    # within a day of it, shows the same time. The offsets a day either side
-    # are read once per hour the values fall in, and the candidates only
-    # checked where they differ; offset changes come months apart.
-    v_fin <- v[fin]
-    o <- offset[fin]
-    hour <- floor(v_fin / 3600)
-    hours <- unique(hour)
-    k <- match(hour, hours)
-    around <- list(
-      utc_offsets(hours * 3600 - 86400, tz)[k],
-      utc_offsets((hours + 1) * 3600 + 86400, tz)[k]
-    )
-    for (other in around) {
-      cand <- which(other != o)
-      if (length(cand)) {
-        back <- utc_offsets(v_fin[cand] + o[cand] - other[cand], tz)
-        hit <- cand[!is.na(back) & back == other[cand]]
-        repeated[fin[hit]] <- TRUE
-      }
+  fin <- which(is.finite(v))
+  if (!length(fin)) {
+    return(list(offset = offset, repeated = repeated))
+  }
+  v_fin <- v[fin]
+  # The zone rules are read per hour the values fall in: offsets change at
+  # most once in an hour, so an hour that starts and ends in one offset has
+  # it throughout. Values of the other hours are looked up one by one, and so
+  # are all values when few share an hour.
+  hour <- floor(v_fin / 3600)
+  hours <- unique(hour)
+  k <- match(hour, hours)
+  if (4 * length(hours) <= length(v_fin)) {
+    first <- utc_offsets(hours * 3600, tz)
+    last <- utc_offsets(hours * 3600 + 3599, tz)
+    o <- first[k]
+    mixed <- which(is.na(first[k]) | first[k] != last[k])
+    o[mixed] <- utc_offsets(v_fin[mixed], tz)
+  } else {
+    o <- utc_offsets(v_fin, tz)
+  }
+  offset[fin] <- o
+  # A local time is repeated when another instant, under an offset in force
+  # within a day of it, shows the same time. The offsets a day either side
+  # are read per hour too, and the other instant is only sought where they
+  # differ; offsets change months apart.
+  around <- list(
+    utc_offsets(hours * 3600 - 86400, tz)[k],
+    utc_offsets((hours + 1) * 3600 + 86400, tz)[k]
+  )
+  for (other in around) {
+    cand <- which(other != o)
+    if (length(cand)) {
+      back <- utc_offsets(v_fin[cand] + o[cand] - other[cand], tz)
+      hit <- cand[!is.na(back) & back == other[cand]]
+      repeated[fin[hit]] <- TRUE
     }
   }
   list(offset = offset, repeated = repeated)

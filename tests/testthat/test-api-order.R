@@ -157,15 +157,19 @@ test_that("no two instants print alike, across the changes of offset of several 
     list("Europe/Berlin", "2024-03-31 00:59"),     # clocks forward
     list("America/New_York", "2024-11-03 05:59"),
     list("Australia/Lord_Howe", "2024-04-06 14:59"),  # back half an hour
-    list("Europe/Moscow", "2011-03-26 22:59")      # forward for good
+    list("Europe/Moscow", "2011-03-26 22:59"),     # forward for good
+    list("Europe/Berlin", "1893-03-31 23:00")      # from local mean time, at 23:06:32
   )
-  for (case in cases) {
+  # Steps of 15 minutes are looked up one by one, steps of 1 minute by the
+  # hour; the odd seconds of the 20 s steps must survive either way.
+  steps <- list(15 * 60, 60, 20)
+  for (case in cases) for (step in steps) {
     t0 <- as.double(as.POSIXct(case[[2]], tz = "UTC"))
-    v <- t0 + seq(-2 * 3600, 2 * 3600, by = 15 * 60)
+    v <- t0 + seq(-2 * 3600, 2 * 3600, by = step)
     x <- vctrs::vec_cast(as_spanset(.POSIXct(v, tz = "UTC")), SS(tzone = case[[1]]))
     txt <- gsub("[{}]", "", format(x))
     expect_false(anyDuplicated(txt) > 0, label = case[[1]])
-    expect_identical(read_back(txt, case[[1]]), v, label = paste(case[[1]], case[[2]]))
+    expect_identical(read_back(txt, case[[1]]), v, label = paste(case[[1]], case[[2]], step))
   }
 
   # Offsets show only where the local time is not enough: each end of a span
