@@ -35,13 +35,31 @@ new_spanset_record <- function(rec, tzone) {
 #' 1970-01-01 UTC. It decides how the vector prints and which time zone the
 #' date-times of [span_start()], [span_points()] or [span_unnest()] carry.
 #' Combining vectors in different time zones keeps the first one that is not
-#' the local time zone (`""`), as vctrs does for date-times.
+#' the local time zone (`""`), as vctrs does for date-times. A time zone must
+#' be `""` or a name the zone database knows (see [tzone_is_valid()]),
+#' whether it is given as `tzone`, comes with the date-times or reaches the
+#' vector through `vctrs::vec_cast()`.
+#'
+#' Elements sort in time: by their spans in turn (first start, then first
+#' end, then second start, ...), an empty element before any other and `NA`
+#' last. `sort()`, `order()`, `min()`, `max()`, `range()`, the comparison
+#' operators, `vctrs::vec_sort()` and `dplyr::arrange()` all follow this
+#' order, and `match()`, `%in%`, `unique()`, `duplicated()` and `factor()`
+#' take elements as equal when their spans are.
+#'
+#' Times print in the vector's time zone. Where a local time alone could
+#' stand for two instants, its UTC offset is added (as in `02:30+01:00`): for
+#' a time in an hour that repeats when clocks go back, and for both ends of a
+#' span whose ends have different offsets. Printing and tibble columns cut an
+#' element that is wider than the console to its first spans and the number
+#' of the rest; `format()` and `as.character()` give the whole text.
 #'
 #' @param start,end Date-times (`POSIXct`), recycled to a common size by
 #'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
 #'   without them for a span-set vector of size 0.
-#' @param tzone The time zone of the result, a single string. `NULL`, the
-#'   default, takes it from `start` (from `end` when `start` has none).
+#' @param tzone The time zone of the result, a single string: a zone name or
+#'   `""` for local time. `NULL`, the default, takes it from `start` (from
+#'   `end` when `start` has none).
 #' @param x For `as_spanset()`: a `POSIXct` vector, a lubridate `Interval`
 #'   vector, or a span-set vector (returned unchanged). For `is_spanset()`:
 #'   any object.
@@ -63,6 +81,12 @@ new_spanset_record <- function(rec, tzone) {
 #' # span sets work as vectors do
 #' c(x[1], spanset())
 #' data.frame(id = 1:3, busy = x)
+#' sort(x, na.last = TRUE)
+#' match(x[2], x)
+#'
+#' # a span over the night clocks went back in Berlin
+#' spanset(as.POSIXct("2024-10-27 00:00", tz = "UTC"),
+#'   as.POSIXct("2024-10-27 01:30", tz = "UTC"), tzone = "Europe/Berlin")
 #'
 #' if (requireNamespace("lubridate", quietly = TRUE)) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
