@@ -52,7 +52,8 @@ new_spanset_record <- function(rec, tzone) {
 #' a time in an hour that repeats when clocks go back, and for both ends of a
 #' span whose ends have different offsets. Printing and tibble columns cut an
 #' element that is wider than the console to its first spans and the number
-#' of the rest; `format()` and `as.character()` give the whole text.
+#' of the rest (`print(x, width = Inf)` shows every span); `format()` and
+#' `as.character()` give the whole text.
 #'
 #' @param start,end Date-times (`POSIXct`), recycled to a common size by
 #'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
@@ -298,15 +299,16 @@ utc_offsets <- function(v, tz) {
 as.character.chronoset_spanset <- function(x, ...) format(x, ...)
 
 #' @export
-obj_print_data.chronoset_spanset <- function(x, ...) {
+obj_print_data.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
   n <- length(x)
   if (n == 0L) {
     return(invisible(x))
   }
   shown <- min(n, max(1L, getOption("max.print", 99999L)))
   idx <- format(paste0("[", seq_len(shown), "]"), justify = "right")
-  # Long elements are cut to the line; format() keeps the whole text.
-  room <- max(getOption("width", 80L) - nchar(idx[[1]]) - 1L, 20L)
+  # Long elements are cut to the line (`print(x, width = Inf)` shows them
+  # whole); format() keeps the whole text.
+  room <- max(width - nchar(idx[[1]]) - 1L, 20L)
   txt <- spanset_text(x[seq_len(shown)], width = room)
   txt[is.na(txt)] <- "NA"
   cat(paste(idx, txt), sep = "\n")

@@ -66,7 +66,8 @@ stand for two instants, its UTC offset is added (as in \verb{02:30+01:00}): for
 a time in an hour that repeats when clocks go back, and for both ends of a
 span whose ends have different offsets. Printing and tibble columns cut an
 element that is wider than the console to its first spans and the number
-of the rest; \code{format()} and \code{as.character()} give the whole text.
+of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
+\code{as.character()} give the whole text.
 }
 \examples{
 start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
