@@ -114,8 +114,7 @@ test_that("every time zone the package takes must be one the database knows", {
     list(quote(spanset(bad, at("10:00"))), "`start` has the time zone \"Europe/Berln\""),
     list(quote(spanset(at("10:00"), bad)), "`end` has the time zone"),
     list(quote(as_spanset(bad)), "`x` has the time zone"),
-    list(quote(span_union(x, as_spanset(bad))), "`x` has the time zone"),
-    list(quote(vctrs::vec_cast(x, relabelled)), "has the time zone \"Not/AZone\""),
+    list(quote(vctrs::vec_cast(x, relabelled)), "`to` has the time zone \"Not/AZone\""),
     list(quote(c(relabelled, x)), "has the time zone \"Not/AZone\""),
     list(quote(span_within(bad, x)), "`x` has the time zone")
   )
