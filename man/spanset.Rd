@@ -58,11 +58,11 @@ Elements sort in time: by their spans in turn (first start, then first
 end, then second start, ...), an empty element before any other and \code{NA}
 last. \code{sort()}, \code{order()}, \code{min()}, \code{max()}, \code{range()}, the comparison
 operators, \code{vctrs::vec_sort()} and \code{dplyr::arrange()} all follow this
-order, and \code{match()}, \verb{\%in\%}, \code{unique()}, \code{duplicated()} and \code{factor()}
+order, and \code{match()}, \code{\%in\%}, \code{unique()}, \code{duplicated()} and \code{factor()}
 take elements as equal when their spans are.
 
 Times print in the vector's time zone. Where a local time alone could
-stand for two instants, its UTC offset is added (as in \verb{02:30+01:00}): for
+stand for two instants, its UTC offset is added (as in \code{02:30+01:00}): for
 a time in an hour that repeats when clocks go back, and for both ends of a
 span whose ends have different offsets. Printing and tibble columns cut an
 element that is wider than the console to its first spans and the number
