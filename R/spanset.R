@@ -198,8 +198,9 @@ vec_proxy_order.chronoset_spanset <- function(x, ...) spanset_rank(x)
 vec_proxy_compare.chronoset_spanset <- function(x, ...) spanset_key(x)
 
 # match(), %in% and the factor() behind table() read this; the key is equal
-# exactly when vctrs finds the elements equal.
-#' @export
+# exactly when vctrs finds the elements equal. R has consulted mtfrm() since
+# 4.1.1; before that, the generic does not exist to be given a method.
+#' @rawNamespace if (getRversion() >= "4.1.1") S3method(mtfrm, chronoset_spanset)
 mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 
 # ---- display ----------------------------------------------------------------
