@@ -32,7 +32,7 @@ parts_of <- function(x) {
 new_spanset_record <- getFromNamespace("new_spanset_record", "chronoset")
 
 # Evaluates `code` with the console width set to `width`.
-withr_width <- function(width, code) {
+with_width <- function(width, code) {
   old <- options(width = width)
   on.exit(options(old))
   code

@@ -199,7 +199,7 @@ test_that("printing cuts long elements to the width; format() keeps the whole te
   expect_identical(full[[1]], full[[4]])
 
   for (width in c(30, 60, 80, 200)) {
-    out <- withr_width(width, capture.output(print(x)))
+    out <- with_width(width, capture.output(print(x)))
     lines <- out[-1]
     m <- regmatches(lines[1], regexec("^\\[1\\] (.*), \\.\\.\\. (\\d+) more$", lines[1]))[[1]]
     expect_length(m, 3)
@@ -214,7 +214,7 @@ test_that("printing cuts long elements to the width; format() keeps the whole te
 
   skip_if_not_installed("tibble")
   tb <- tibble::tibble(id = 1:2, busy = x[1:2])
-  out <- withr_width(60, capture.output(print(tb)))
+  out <- with_width(60, capture.output(print(tb)))
   expect_false(any(grepl("more variable", out)))
   expect_true(any(grepl("[2024-01-01 00:00, 00:30], ... 199 more", out, fixed = TRUE)))
   expect_true(all(nchar(out) <= 60))
