@@ -41,6 +41,18 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+spanset_format_cpp <- function(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width) {
+    .Call(`_chronoset_spanset_format_cpp`, size, starts, ends, start_offset, end_offset, start_marked, end_marked, width)
+}
+
+spanset_rank_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_rank_cpp`, size, starts, ends)
+}
+
+spanset_key_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_key_cpp`, size, starts, ends)
+}
+
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }

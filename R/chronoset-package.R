@@ -33,4 +33,11 @@
 #' @importFrom tzdb tzdb_version
 #' @importFrom rlang %||%
 #' @importFrom vctrs vec_ptype2 vec_cast vec_ptype_abbr vec_ptype_full obj_print_data
+#' @importFrom vctrs vec_proxy_order vec_proxy_compare
 "_PACKAGE"
+
+.onLoad <- function(libname, pkgname) {
+  # pillar is optional; its generic gets the method whenever it is loaded.
+  vctrs::s3_register("pillar::pillar_shaft", "chronoset_spanset")
+  invisible()
+}

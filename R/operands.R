@@ -45,8 +45,41 @@ check_string <- function(x, arg, call) {
 
 # `tzone` arguments: NULL means "take it from the data".
 check_tzone_arg <- function(tzone, call) {
-  if (!is.null(tzone)) check_string(tzone, "tzone", call)
+  if (!is.null(tzone)) {
+    check_string(tzone, "tzone", call)
+    check_tzone_known(tzone, "tzone", call)
+  }
   tzone
+}
+
+# Zone names found in the database, so that the vctrs methods, which run on
+# every subset and combination, look each one up only once. The database does
+# not change during a session; unknown names are not remembered, since they
+# only ever lead to an error.
+known_tzones <- new.env(parent = emptyenv())
+
+tzone_known <- function(tz) {
+  if (identical(tz, "") || isTRUE(known_tzones[[tz]])) {
+    return(TRUE)
+  }
+  ok <- isTRUE(tzone_is_valid_cpp(tz))
+  if (ok) assign(tz, TRUE, envir = known_tzones)
+  ok
+}
+
+# A zone that is misspelt would otherwise print every time in UTC under the
+# wrong name. `has = TRUE` when the zone is the attribute of argument `arg`
+# rather than the argument itself.
+check_tzone_known <- function(tz, arg, call, has = FALSE) {
+  if (!tzone_known(tz)) {
+    what <- if (has) sprintf("`%s` has the time zone", arg) else sprintf("`%s` is", arg)
+    abort_arg(
+      sprintf('%s "%s", which is not a known time zone name. See `tzone_is_valid()`; "" is local time.',
+              what, tz),
+      call
+    )
+  }
+  invisible(tz)
 }
 
 # One of a fixed set of strings.
@@ -119,16 +152,19 @@ interval_operand <- function(x, arg, call) {
       length(span) != length(start)) {
     abort_arg(sprintf("`%s` is a malformed Interval: its starts and lengths do not pair up.", arg), call)
   }
+  tz <- if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(start)
+  check_tzone_known(tz, arg, call, has = TRUE)
   list(
     kind = "intvl",
     args = list(start = start, span = span),
     n = length(start),
-    tzone = if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(start)
+    tzone = tz
   )
 }
 
-point_operand <- function(x) {
-  list(kind = "point", args = list(x = x), n = length(x), tzone = posixct_tzone(x))
+point_operand <- function(x, arg, call) {
+  tz <- check_tzone_known(posixct_tzone(x), arg, call, has = TRUE)
+  list(kind = "point", args = list(x = x), n = length(x), tzone = tz)
 }
 
 kind_names <- c(
@@ -146,7 +182,7 @@ operand <- function(x, arg, kinds, call) {
   }
   if ("point" %in% kinds && inherits(x, "POSIXct")) {
     check_posixct(x, arg, call)
-    return(point_operand(x))
+    return(point_operand(x, arg, call))
   }
   wanted <- kind_names[kinds]
   wanted <- if (length(wanted) == 1L) {

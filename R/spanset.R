@@ -35,13 +35,32 @@ new_spanset_record <- function(rec, tzone) {
 #' 1970-01-01 UTC. It decides how the vector prints and which time zone the
 #' date-times of [span_start()], [span_points()] or [span_unnest()] carry.
 #' Combining vectors in different time zones keeps the first one that is not
-#' the local time zone (`""`), as vctrs does for date-times.
+#' the local time zone (`""`), as vctrs does for date-times. A time zone must
+#' be `""` or a name the zone database knows (see [tzone_is_valid()]),
+#' whether it is given as `tzone`, comes with the date-times or reaches the
+#' vector through `vctrs::vec_cast()`.
+#'
+#' Elements sort in time: by their spans in turn (first start, then first
+#' end, then second start, ...), an empty element before any other and `NA`
+#' last. `sort()`, `order()`, `min()`, `max()`, `range()`, the comparison
+#' operators, `vctrs::vec_sort()` and `dplyr::arrange()` all follow this
+#' order, and `match()`, `%in%`, `unique()`, `duplicated()` and `factor()`
+#' take elements as equal when their spans are.
+#'
+#' Times print in the vector's time zone. Where a local time alone could
+#' stand for two instants, its UTC offset is added (as in `02:30+01:00`): for
+#' a time in an hour that repeats when clocks go back, and for both ends of a
+#' span whose ends have different offsets. Printing and tibble columns cut an
+#' element that is wider than the console to its first spans and the number
+#' of the rest (`print(x, width = Inf)` shows every span); `format()` and
+#' `as.character()` give the whole text.
 #'
 #' @param start,end Date-times (`POSIXct`), recycled to a common size by
 #'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
 #'   without them for a span-set vector of size 0.
-#' @param tzone The time zone of the result, a single string. `NULL`, the
-#'   default, takes it from `start` (from `end` when `start` has none).
+#' @param tzone The time zone of the result, a single string: a zone name or
+#'   `""` for local time. `NULL`, the default, takes it from `start` (from
+#'   `end` when `start` has none).
 #' @param x For `as_spanset()`: a `POSIXct` vector, a lubridate `Interval`
 #'   vector, or a span-set vector (returned unchanged). For `is_spanset()`:
 #'   any object.
@@ -63,6 +82,12 @@ new_spanset_record <- function(rec, tzone) {
 #' # span sets work as vectors do
 #' c(x[1], spanset())
 #' data.frame(id = 1:3, busy = x)
+#' sort(x, na.last = TRUE)
+#' match(x[2], x)
+#'
+#' # a span over the night clocks went back in Berlin
+#' spanset(as.POSIXct("2024-10-27 00:00", tz = "UTC"),
+#'   as.POSIXct("2024-10-27 01:30", tz = "UTC"), tzone = "Europe/Berlin")
 #'
 #' if (requireNamespace("lubridate", quietly = TRUE)) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
@@ -76,8 +101,12 @@ spanset <- function(start, end, tzone = NULL) {
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
   check_posixct(start, "start", call)
   check_posixct(end, "end", call)
-  tzone <- check_tzone_arg(tzone, call) %||%
-    tzone_union(posixct_tzone(start), posixct_tzone(end))
+  tzone <- check_tzone_arg(tzone, call)
+  if (is.null(tzone)) {
+    start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
+    end_tz <- check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)
+    tzone <- tzone_union(start_tz, end_tz)
+  }
   args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
   new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
 }
@@ -95,7 +124,8 @@ as_spanset <- function(x) {
   }
   if (inherits(x, "POSIXct")) {
     check_posixct(x, "x", call)
-    return(new_spanset_record(as_spanset_point_cpp(x), posixct_tzone(x)))
+    tz <- check_tzone_known(posixct_tzone(x), "x", call, has = TRUE)
+    return(new_spanset_record(as_spanset_point_cpp(x), tz))
   }
   abort_arg(
     sprintf("`x` must be a date-time vector, a lubridate Interval or a span set, not %s.",
@@ -132,96 +162,184 @@ vec_ptype2.chronoset_spanset.chronoset_spanset <- function(x, y, ...) {
 
 #' @method vec_cast chronoset_spanset.chronoset_spanset
 #' @export
-vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ...) {
-  # The spans are absolute seconds; only the label changes.
-  attr(x, "tzone") <- spanset_tzone(to)
+vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = "", call = NULL) {
+  # The spans are absolute seconds; only the label changes. Casting is how a
+  # vector is relabelled, and every combination passes through here, so this
+  # is where a label that did not come from a constructor is checked.
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  attr(x, "tzone") <- tz
   x
 }
+
+# ---- order and matching -----------------------------------------------------
+#
+# Elements sort chronologically: lexicographically over their spans (first
+# start, first end, second start, ...), an empty element first and NA last.
+# The record's default proxies would number the list fields by appearance.
+
+spanset_rank <- function(x) {
+  spanset_rank_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+}
+
+spanset_key <- function(x) {
+  spanset_key_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+}
+
+# Sorting looks at one vector at a time, so a dense rank is enough and is the
+# cheapest key to sort by.
+#' @export
+vec_proxy_order.chronoset_spanset <- function(x, ...) spanset_rank(x)
+
+# Comparison proxies of two vectors are taken separately and then compared,
+# so they must mean the same in every vector: a rank would not, the text key
+# does (it sorts bytewise as the elements sort chronologically).
+#' @export
+vec_proxy_compare.chronoset_spanset <- function(x, ...) spanset_key(x)
+
+# match(), %in% and the factor() behind table() read this; the key is equal
+# exactly when vctrs finds the elements equal. R has consulted mtfrm() since
+# 4.1.1; before that, the generic does not exist to be given a method.
+#' @rawNamespace if (getRversion() >= "4.1.1") S3method(mtfrm, chronoset_spanset)
+mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 
 # ---- display ----------------------------------------------------------------
 
 #' @export
-format.chronoset_spanset <- function(x, ...) {
+format.chronoset_spanset <- function(x, ...) spanset_text(x)
+
+# The text of every element, NA for NA elements. With a finite `width`, an
+# element whose text is longer keeps its first spans (always the first) and
+# ends in ", ... N more". The native routine writes the text; R supplies the
+# zone rules: the UTC offset of every value and whether its local time is one
+# that occurs twice.
+spanset_text <- function(x, width = Inf) {
   size <- vctrs::field(x, "size")
-  out <- rep(NA_character_, length(size))
-  ok <- !is.na(size)
-  if (!any(ok)) {
-    return(out)
-  }
-  k <- size[ok]
-  st <- as.double(unlist(vctrs::field(x, "starts")[ok], use.names = FALSE))
-  en <- as.double(unlist(vctrs::field(x, "ends")[ok], use.names = FALSE))
-  txt <- time_text(c(st, en), spanset_tzone(x))
+  starts <- vctrs::field(x, "starts")
+  ends <- vctrs::field(x, "ends")
+  st <- as.double(unlist(starts, use.names = FALSE))
+  en <- as.double(unlist(ends, use.names = FALSE))
+  zone <- local_clock(c(st, en), spanset_tzone(x))
   first <- seq_along(st)
-  st_txt <- txt$text[first]
-  en_txt <- txt$text[-first]
-  # An end on the day of its start shows only its time of day.
-  same_day <- txt$has_time & !is.na(txt$day[first]) & !is.na(txt$day[-first]) &
-    txt$day[first] == txt$day[-first]
-  en_txt[same_day] <- txt$clock[-first][same_day]
-  spans <- ifelse(
-    !is.na(st) & !is.na(en) & st == en,
-    paste0("{", st_txt, "}"),
-    paste0("[", st_txt, ", ", en_txt, "]")
+  spanset_format_cpp(
+    size, starts, ends,
+    zone$offset[first], zone$offset[-first],
+    zone$repeated[first], zone$repeated[-first],
+    as.double(width)
   )
-  owner <- factor(rep.int(seq_along(k), k), levels = seq_along(k))
-  joined <- vapply(split(spans, owner), paste, character(1), collapse = ", ")
-  joined[k == 0L] <- "{}"
-  out[ok] <- unname(joined)
-  out
 }
 
-# Date-time text for seconds in time zone `tz`. One precision for all values,
-# the coarsest that shows every one of them exactly: days, minutes, seconds or
-# milliseconds. Also returns each finite value's calendar day and time of day,
-# so that an end can be shortened to its time.
-time_text <- function(v, tz) {
-  text <- rep("NA", length(v))
-  day <- clock <- rep(NA_character_, length(v))
-  has_time <- FALSE
-  fin <- is.finite(v)
-  if (any(fin)) {
-    t <- .POSIXct(v[fin], tz = tz)
-    lt <- as.POSIXlt(t)
-    clock_fmt <- if (any(lt$sec != trunc(lt$sec))) {
-      "%H:%M:%OS3"
-    } else if (any(lt$sec != 0)) {
-      "%H:%M:%S"
-    } else if (any(lt$min != 0 | lt$hour != 0)) {
-      "%H:%M"
-    } else {
-      NULL
-    }
-    has_time <- !is.null(clock_fmt)
-    day[fin] <- format(t, "%Y-%m-%d")
-    if (has_time) {
-      clock[fin] <- format(t, clock_fmt)
-      text[fin] <- paste(day[fin], clock[fin])
-    } else {
-      text[fin] <- day[fin]
+# UTC offsets (seconds, NA for non-finite values) of date-time seconds `v` in
+# zone `tz`, and whether the local time of each is also that of another
+# instant (the hour repeated when clocks go back).
+local_clock <- function(v, tz) {
+  n <- length(v)
+  if (tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT")) {
+    return(list(offset = ifelse(is.finite(v), 0L, NA_integer_), repeated = logical(n)))
+  }
+  offset <- rep(NA_integer_, n)
+  repeated <- logical(n)
+  fin <- which(is.finite(v))
+  if (!length(fin)) {
+    return(list(offset = offset, repeated = repeated))
+  }
+  v_fin <- v[fin]
+  # The zone rules are read per hour the values fall in: offsets change at
+  # most once in an hour, so an hour that starts and ends in one offset has
+  # it throughout. Values of the other hours are looked up one by one, and so
+  # are all values when few share an hour.
+  hour <- floor(v_fin / 3600)
+  hours <- unique(hour)
+  k <- match(hour, hours)
+  if (4 * length(hours) <= length(v_fin)) {
+    first <- utc_offsets(hours * 3600, tz)
+    last <- utc_offsets(hours * 3600 + 3599, tz)
+    o <- first[k]
+    mixed <- which(is.na(first[k]) | first[k] != last[k])
+    o[mixed] <- utc_offsets(v_fin[mixed], tz)
+  } else {
+    o <- utc_offsets(v_fin, tz)
+  }
+  offset[fin] <- o
+  # A local time is repeated when another instant, under an offset in force
+  # within a day of it, shows the same time. The offsets a day either side
+  # are read per hour too, and the other instant is only sought where they
+  # differ; offsets change months apart.
+  around <- list(
+    utc_offsets(hours * 3600 - 86400, tz)[k],
+    utc_offsets((hours + 1) * 3600 + 86400, tz)[k]
+  )
+  for (other in around) {
+    cand <- which(other != o)
+    if (length(cand)) {
+      back <- utc_offsets(v_fin[cand] + o[cand] - other[cand], tz)
+      hit <- cand[!is.na(back) & back == other[cand]]
+      repeated[fin[hit]] <- TRUE
     }
   }
-  text[!is.na(v) & v == Inf] <- "Inf"
-  text[!is.na(v) & v == -Inf] <- "-Inf"
-  list(text = text, day = day, clock = clock, has_time = has_time)
+  list(offset = offset, repeated = repeated)
+}
+
+# Offsets computed from the local calendar fields rather than read from
+# `gmtoff`, which platforms need not fill in.
+utc_offsets <- function(v, tz) {
+  lt <- as.POSIXlt(.POSIXct(v, tz = tz))
+  m <- lt$mon + 1
+  y <- lt$year + 1900 - (m <= 2)
+  era <- floor(y / 400)
+  yoe <- y - era * 400
+  doy <- (153 * ((m + 9) %% 12) + 2) %/% 5 + lt$mday - 1
+  days <- era * 146097 + yoe * 365 + yoe %/% 4 - yoe %/% 100 + doy - 719468
+  local <- days * 86400 + lt$hour * 3600 + lt$min * 60 + lt$sec
+  off <- round(local - v)
+  off[!is.finite(v) | abs(off) > 86400 * 2] <- NA
+  as.integer(off)
 }
 
 #' @export
 as.character.chronoset_spanset <- function(x, ...) format(x, ...)
 
 #' @export
-obj_print_data.chronoset_spanset <- function(x, ...) {
+obj_print_data.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
   n <- length(x)
   if (n == 0L) {
     return(invisible(x))
   }
   shown <- min(n, max(1L, getOption("max.print", 99999L)))
-  txt <- format(x[seq_len(shown)])
-  txt[is.na(txt)] <- "NA"
   idx <- format(paste0("[", seq_len(shown), "]"), justify = "right")
+  # Long elements are cut to the line (`print(x, width = Inf)` shows them
+  # whole); format() keeps the whole text.
+  room <- max(width - nchar(idx[[1]]) - 1L, 20L)
+  txt <- spanset_text(x[seq_len(shown)], width = room)
+  txt[is.na(txt)] <- "NA"
   cat(paste(idx, txt), sep = "\n")
   if (shown < n) {
     cat(sprintf("... and %d more element%s\n", n - shown, if (n - shown == 1) "" else "s"))
   }
   invisible(x)
+}
+
+# ---- tibble columns -------------------------------------------------------------
+#
+# Registered when the package loads, so that pillar stays optional. The column
+# asks for the width of its longest text but settles for one span per element
+# (plus the count of the rest), instead of being moved to the footer.
+
+pillar_shaft.chronoset_spanset <- function(x, ...) {
+  full <- nchar(spanset_text(x))
+  short <- nchar(spanset_text(x, width = 0))
+  widest <- max(c(full, 2L), na.rm = TRUE)
+  pillar::new_pillar_shaft(
+    list(x = x),
+    width = widest,
+    min_width = min(widest, max(c(short, 2L), na.rm = TRUE)),
+    class = "chronoset_pillar_shaft"
+  )
+}
+
+#' @export
+format.chronoset_pillar_shaft <- function(x, width, ...) {
+  txt <- spanset_text(x$x, width = width)
+  txt[is.na(txt)] <- pillar::style_na("NA")
+  pillar::new_ornament(txt, width = width, align = "left")
 }

@@ -17,8 +17,9 @@ is_spanset(x)
 vctrs' rule (equal sizes, or one of them of size 1). Call \code{spanset()}
 without them for a span-set vector of size 0.}
 
-\item{tzone}{The time zone of the result, a single string. \code{NULL}, the
-default, takes it from \code{start} (from \code{end} when \code{start} has none).}
+\item{tzone}{The time zone of the result, a single string: a zone name or
+\code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
+\code{end} when \code{start} has none).}
 
 \item{x}{For \code{as_spanset()}: a \code{POSIXct} vector, a lubridate \code{Interval}
 vector, or a span-set vector (returned unchanged). For \code{is_spanset()}:
@@ -48,7 +49,25 @@ The time zone is only a label: the spans are stored as seconds since
 1970-01-01 UTC. It decides how the vector prints and which time zone the
 date-times of \code{\link[=span_start]{span_start()}}, \code{\link[=span_points]{span_points()}} or \code{\link[=span_unnest]{span_unnest()}} carry.
 Combining vectors in different time zones keeps the first one that is not
-the local time zone (\code{""}), as vctrs does for date-times.
+the local time zone (\code{""}), as vctrs does for date-times. A time zone must
+be \code{""} or a name the zone database knows (see \code{\link[=tzone_is_valid]{tzone_is_valid()}}),
+whether it is given as \code{tzone}, comes with the date-times or reaches the
+vector through \code{vctrs::vec_cast()}.
+
+Elements sort in time: by their spans in turn (first start, then first
+end, then second start, ...), an empty element before any other and \code{NA}
+last. \code{sort()}, \code{order()}, \code{min()}, \code{max()}, \code{range()}, the comparison
+operators, \code{vctrs::vec_sort()} and \code{dplyr::arrange()} all follow this
+order, and \code{match()}, \code{\%in\%}, \code{unique()}, \code{duplicated()} and \code{factor()}
+take elements as equal when their spans are.
+
+Times print in the vector's time zone. Where a local time alone could
+stand for two instants, its UTC offset is added (as in \code{02:30+01:00}): for
+a time in an hour that repeats when clocks go back, and for both ends of a
+span whose ends have different offsets. Printing and tibble columns cut an
+element that is wider than the console to its first spans and the number
+of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
+\code{as.character()} give the whole text.
 }
 \examples{
 start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
@@ -64,6 +83,12 @@ as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
 # span sets work as vectors do
 c(x[1], spanset())
 data.frame(id = 1:3, busy = x)
+sort(x, na.last = TRUE)
+match(x[2], x)
+
+# a span over the night clocks went back in Berlin
+spanset(as.POSIXct("2024-10-27 00:00", tz = "UTC"),
+  as.POSIXct("2024-10-27 01:30", tz = "UTC"), tzone = "Europe/Berlin")
 
 if (requireNamespace("lubridate", quietly = TRUE)) {
   as_spanset(lubridate::interval(end[1], start[1]))

@@ -137,6 +137,50 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_format_cpp
+Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
+RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_marked(start_markedSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_marked(end_markedSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type width(widthSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_format_cpp(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_rank_cpp
+Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_rank_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_key_cpp
+Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_key_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_key_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_within_cpp
 Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -738,6 +782,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
+    {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
+    {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

@@ -9,7 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 R CMD build --no-manual "$root" >build.log 2>&1 || { cat build.log; exit 1; }
-export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false
+# Suggested packages (tibble, dplyr, ...) are optional: tests that need one
+# skip without it, so the check must not insist on them.
+export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false _R_CHECK_FORCE_SUGGESTS_=false
 status=0
 R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true

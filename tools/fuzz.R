@@ -39,8 +39,18 @@ rand_operand <- function(kind, n) {
     str = list(sample(c("[]", "()", "", NA, "hole", "inf", "drop", "UTC", "Europe/Paris", "Not/AZone"), 1)),
     flag = list(sample(c(TRUE, FALSE, NA), 1)),
     by = list(replicate(sample(0:5, 1), sample.int(max(n, 1), sample(0:4, 1), replace = TRUE),
-                        simplify = FALSE))
+                        simplify = FALSE)),
+    fmt = fmt_operand(n)
   )
+}
+
+# Offsets and marks for `m` values (one per span of the record before them),
+# and a width.
+fmt_operand <- function(m) {
+  offsets <- function() sample(c(NA, 0L, 3600L, -18000L, 3208L, -1L, .Machine$integer.max,
+                                 -.Machine$integer.max), m, replace = TRUE)
+  marks <- function() sample(c(TRUE, FALSE, NA), m, replace = TRUE)
+  list(offsets(), offsets(), marks(), marks(), sample(c(0, 5, 30, Inf, NA, -1), 1))
 }
 
 junk <- function() {
@@ -75,6 +85,10 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   if (two) lens[which(kinds %in% c("ss", "iv", "pt"))[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
   args <- unname(do.call(c, Map(rand_operand, kinds, lens)))
   if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
+  # mostly as many offsets and marks as the record has spans
+  if (routine == "spanset_format_cpp" && runif(1) < 0.9) {
+    args[4:8] <- fmt_operand(sum(args[[1]], na.rm = TRUE))
+  }
   if (runif(1) < 0.4) args <- mutate(args)
   res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)
   calls <- calls + 1

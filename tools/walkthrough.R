@@ -55,7 +55,7 @@ print(data.frame(
 ))
 cat("\nBusy blocks on Monday and Tuesday (ann, bob, cem):\n")
 mon_tue <- spanset(at("2024-03-04 00:00"), at("2024-03-06 00:00"))
-print(span_intersect(busy, mon_tue, bounds = "()"))
+print(span_intersect(busy, mon_tue, bounds = "()"), width = Inf)
 
 # ---- free time inside working hours ----------------------------------------
 
@@ -64,7 +64,7 @@ days <- format(as.Date("2024-03-04") + 0:4)
 work <- span_squash(spanset(at(paste(days, "09:00")), at(paste(days, "17:00"))))
 
 section("Working hours")
-print(work)
+print(work, width = Inf)
 
 # Free = the working hours outside everything busy. The complement keeps the
 # meetings' ends, so with closed bounds a meeting starting at 09:00 would leave

@@ -30,3 +30,10 @@ parts_of <- function(x) {
 }
 
 new_spanset_record <- getFromNamespace("new_spanset_record", "chronoset")
+
+# Evaluates `code` with the console width set to `width`.
+with_width <- function(width, code) {
+  old <- options(width = width)
+  on.exit(options(old))
+  code
+}

@@ -4,6 +4,7 @@
 #   iv   start, span               rg    start, end        pt    x
 #   str  a string (bounds, on_hole, tzone, on_empty)       flag  a logical
 #   by   a list of position vectors          runs  an order vector and run lengths
+#   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -21,7 +22,9 @@ routine_kinds <- local({
       as_spanset_intvl_cpp = "iv", as_spanset_range_cpp = "rg", as_spanset_point_cpp = "pt",
       spanset_sift_cpp = "ss", intvl_sift_cpp = "iv",
       spanset_complement_cpp = "ss", intvl_complement_cpp = "iv",
-      spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str")
+      spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str"),
+      spanset_rank_cpp = "ss", spanset_key_cpp = "ss",
+      spanset_format_cpp = c("ss", "fmt")
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
     with_str(pair("within")),
@@ -74,7 +77,12 @@ valid_operand <- function(kind, n) {
     str = list("[]"),
     flag = list(TRUE),
     by = list(list(seq_len(n), c(2L, 1L), integer())),
-    runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L))
+    runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
+    fmt = {
+      # one value per span of the "ss" operand above
+      spans <- if (n == 3) 1L else n
+      list(rep(3600L, spans), rep(0L, spans), rep(FALSE, spans), rep(c(TRUE, NA), length.out = spans), 80)
+    }
   )
 }
 
@@ -172,6 +180,19 @@ malformed_rows <- function(routine, n = 20) {
     if (kind == "flag") {
       add("flag of length 0", k, list(logical()), "Expecting a single value: [extent=0].")
       add("flag of length 2", k, list(c(TRUE, FALSE)), "Expecting a single value: [extent=2].")
+    }
+    if (kind == "fmt") {
+      nm <- c("start_offset", "end_offset", "start_marked", "end_marked")
+      for (j in 1:4) {
+        w <- v; w[[j]] <- w[[j]][-1]
+        add(paste(nm[j], "one short"), k, w, sprintf("`%s` has %d values for %d spans.", nm[j], n - 1, n))
+        w <- v; w[[j]] <- c(w[[j]], w[[j]])
+        add(paste(nm[j], "twice as long"), k, w, sprintf("`%s` has %d values for %d spans.", nm[j], 2 * n, n))
+      }
+      w <- v; w[[5]] <- c(10, 20)
+      add("width of length 2", k, w, "`width` must be a single number, not 2 of them.")
+      w <- v; w[[1]] <- as.character(w[[1]])
+      add("offsets of type character", k, w, "Not compatible with requested type: [type=character; target=integer].")
     }
     if (kind == "by") {
       for (pos in list(0L, -1L, n + 1L, NA_integer_, .Machine$integer.max)) {

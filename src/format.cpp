@@ -1,0 +1,253 @@
+#include "format.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+using namespace chronoset;
+
+namespace {
+
+// Text is written into one call-owned buffer; an element's text is the part
+// written since its start.
+class Writer {
+ public:
+  explicit Writer(std::vector<char>& buf) : buf_(buf) {}
+
+  std::size_t size() const { return buf_.size(); }
+  void clear() { buf_.clear(); }
+  void truncate(std::size_t n) { buf_.resize(n); }
+  const char* data() const { return buf_.data(); }
+
+  void put(char c) { buf_.push_back(c); }
+  void put(const char* s) { buf_.insert(buf_.end(), s, s + std::strlen(s)); }
+  // `width` digits, zero-padded.
+  void digits(long long v, int width) {
+    char tmp[24];
+    int n = 0;
+    do {
+      tmp[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0 || n < width);
+    while (n > 0) buf_.push_back(tmp[--n]);
+  }
+
+ private:
+  std::vector<char>& buf_;
+};
+
+// Civil date of a day count from 1970-01-01 (proleptic Gregorian).
+void civil_from_days(long long z, long long& y, int& m, int& d) {
+  z += 719468;
+  const long long era = floor_div(z, 146097);
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+void put_offset(Writer& w, int offset) {
+  if (offset == NA_INTEGER) return;
+  w.put(offset < 0 ? '-' : '+');
+  const long long a = offset < 0 ? -static_cast<long long>(offset) : offset;
+  w.digits(a / 3600, 2);
+  w.put(':');
+  w.digits(a / 60 % 60, 2);
+  if (a % 60 != 0) {
+    w.put(':');
+    w.digits(a % 60, 2);
+  }
+}
+
+// One value: the date unless `clock_only`, then the time of day as far as
+// `level` asks, then the offset if `show_offset`.
+void put_value(Writer& w, double t, int offset, bool show_offset, Precision level,
+               bool clock_only) {
+  if (std::isnan(t)) {
+    w.put("NA");
+    return;
+  }
+  if (std::isinf(t)) {
+    w.put(t > 0 ? "Inf" : "-Inf");
+    return;
+  }
+  const LocalTime lt = local_time(t, offset);
+  if (!lt.calendar) {
+    char tmp[40];
+    std::snprintf(tmp, sizeof tmp, "%.15g", t);
+    w.put(tmp);
+    return;
+  }
+  const long long day = floor_div(lt.secs, 86400);
+  const long long sod = lt.secs - day * 86400;
+  if (!clock_only) {
+    long long y;
+    int m, d;
+    civil_from_days(day, y, m, d);
+    if (y < 0) {
+      w.put('-');
+      y = -y;
+    }
+    w.digits(y, 4);
+    w.put('-');
+    w.digits(m, 2);
+    w.put('-');
+    w.digits(d, 2);
+    if (level > kDays) w.put(' ');
+  }
+  if (level > kDays) {
+    w.digits(sod / 3600, 2);
+    w.put(':');
+    w.digits(sod / 60 % 60, 2);
+    if (level >= kSeconds) {
+      w.put(':');
+      w.digits(sod % 60, 2);
+    }
+    if (level == kMillis) {
+      w.put('.');
+      w.digits(lt.micros / 1000, 3);
+    } else if (level == kMicros) {
+      w.put('.');
+      w.digits(lt.micros, 6);
+    }
+  }
+  if (show_offset) put_offset(w, offset);
+}
+
+bool same_local_day(double a, int oa, double b, int ob) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  const LocalTime la = local_time(a, oa), lb = local_time(b, ob);
+  if (!la.calendar || !lb.calendar) return false;
+  return floor_div(la.secs, 86400) == floor_div(lb.secs, 86400);
+}
+
+// ", ... 12 more"
+std::size_t suffix_length(long long more) {
+  std::size_t n = std::strlen(", ... ") + std::strlen(" more");
+  do {
+    ++n;
+    more /= 10;
+  } while (more > 0);
+  return n;
+}
+
+void put_suffix(Writer& w, long long more) {
+  w.put(", ... ");
+  w.digits(more, 1);
+  w.put(" more");
+}
+
+struct ValueParts {
+  const int* offset;
+  const int* marked;
+  R_xlen_t n;
+};
+
+}  // namespace
+
+// Element texts. `start_offset`/`end_offset` hold the UTC offset (seconds) of
+// every start and end, in record order (NA elements hold none), NA for values
+// that have none; `start_marked`/`end_marked` flag values whose local time
+// is repeated. With a finite `width`, an element longer than that keeps its
+// first spans and ends in ", ... N more"; the first span is always kept.
+// [[Rcpp::export]]
+Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts,
+                                         Rcpp::List ends, chronoset::Integers start_offset,
+                                         chronoset::Integers end_offset,
+                                         chronoset::Integers start_marked,
+                                         chronoset::Integers end_marked,
+                                         chronoset::Doubles width) {
+  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const R_xlen_t n = view.length();
+    if (width.size() != 1) chronoset::stop("`width` must be a single number, not %lld of them.",
+                                           static_cast<long long>(width.size()));
+    const double limit = std::isnan(width.data()[0]) ? R_PosInf : width.data()[0];
+
+    // Pass 1: count the spans and find the precision of the whole vector.
+    long long total = 0;
+    Precision level = kDays;
+    const ValueParts so{start_offset.data(), start_marked.data(), start_offset.size()};
+    const ValueParts eo{end_offset.data(), end_marked.data(), end_offset.size()};
+    const ValueParts* parts[] = {&so, &eo};
+    const char* names[] = {"start_offset", "end_offset", "start_marked", "end_marked"};
+    const R_xlen_t lens[] = {start_offset.size(), end_offset.size(), start_marked.size(),
+                             end_marked.size()};
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na) continue;
+      for (int j = 0; j < e.size; ++j, ++total) {
+        if (total >= lens[0] || total >= lens[1]) continue;  // reported below
+        const double v[2] = {e.starts[j], e.ends[j]};
+        for (int s = 0; s < 2; ++s) {
+          if (!std::isfinite(v[s])) continue;
+          const Precision p = precision_of(local_time(v[s], parts[s]->offset[total]));
+          if (p > level) level = p;
+        }
+      }
+    }
+    for (int a = 0; a < 4; ++a) {
+      if (lens[a] != total) {
+        chronoset::stop("`%s` has %lld values for %lld spans.", names[a],
+                        static_cast<long long>(lens[a]), total);
+      }
+    }
+
+    // Pass 2: the texts.
+    SEXP out = protect(Rf_allocVector(STRSXP, n));
+    Writer w(scratch<char>());
+    std::vector<std::size_t>& span_end = scratch<std::size_t>();
+    long long p = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na) {
+        SET_STRING_ELT(out, i, NA_STRING);
+        continue;
+      }
+      w.clear();
+      span_end.clear();
+      if (e.size == 0) w.put("{}");
+      for (int j = 0; j < e.size; ++j, ++p) {
+        const double s = e.starts[j], t = e.ends[j];
+        const int os = so.offset[p], oe = eo.offset[p];
+        const bool shift = std::isfinite(s) && std::isfinite(t) && os != oe;
+        const bool show_s = shift || so.marked[p] != 0;
+        const bool show_e = shift || eo.marked[p] != 0;
+        if (j > 0) w.put(", ");
+        if (s == t) {
+          w.put('{');
+          put_value(w, s, os, show_s, level, false);
+          w.put('}');
+        } else {
+          w.put('[');
+          put_value(w, s, os, show_s, level, false);
+          w.put(", ");
+          // An end on the day of its start shows only its time of day.
+          put_value(w, t, oe, show_e, level, level > kDays && same_local_day(s, os, t, oe));
+          w.put(']');
+        }
+        span_end.push_back(w.size());
+      }
+      if (static_cast<double>(w.size()) > limit && e.size > 1) {
+        const long long k = e.size;
+        long long shown = 1;
+        while (shown < k - 1 &&
+               static_cast<double>(span_end[shown] + suffix_length(k - shown - 1)) <= limit) {
+          ++shown;
+        }
+        w.truncate(span_end[shown - 1]);
+        put_suffix(w, k - shown);
+      }
+      if (w.size() > static_cast<std::size_t>(INT_MAX)) {
+        chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
+      }
+      SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
+    }
+    return out;
+  }));
+}
