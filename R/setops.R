@@ -1,5 +1,7 @@
 # Element-wise set algebra. Each verb checks its arguments, then makes one
-# call to the routine for its operand kinds.
+# call to the routine for its operand kinds: the normal-form ("exact")
+# routines wherever a span set takes part. Intervals alone are single spans,
+# whose plain routines already give results in normal form.
 
 set_kinds <- c("spanset", "intvl")
 
@@ -39,9 +41,9 @@ span_union <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_union_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_union_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_union_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    spanset_spanset = spanset_spanset_union_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_union_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_union_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_union_cpp(a$start, a$span, b$start, b$span)
   )
   new_spanset_record(rec, p$tzone)
@@ -61,9 +63,9 @@ span_intersect <- function(x, y, bounds = "[]") {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_intersect_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
-    spanset_intvl = spanset_intvl_intersect_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
-    intvl_spanset = intvl_spanset_intersect_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
+    spanset_spanset = spanset_spanset_intersect_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
+    spanset_intvl = spanset_intvl_intersect_exact_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_intersect_exact_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
     intvl_intvl = intvl_intvl_intersect_cpp(a$start, a$span, b$start, b$span, bounds)
   )
   new_spanset_record(rec, p$tzone)
@@ -78,9 +80,9 @@ span_setdiff <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_setdiff_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_setdiff_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_setdiff_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    spanset_spanset = spanset_spanset_setdiff_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_setdiff_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_setdiff_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_setdiff_cpp(a$start, a$span, b$start, b$span)
   )
   new_spanset_record(rec, p$tzone)
@@ -115,7 +117,7 @@ span_complement <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_complement_cpp(a$size, a$starts, a$ends),
+    spanset = spanset_complement_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_complement_cpp(a$start, a$span)
   )
   new_spanset_record(rec, o$tzone)
@@ -133,7 +135,7 @@ span_invert <- function(x, on_hole = "hole") {
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_invert_cpp(a$size, a$starts, a$ends, on_hole),
+    spanset = spanset_invert_exact_cpp(a$size, a$starts, a$ends, on_hole),
     intvl = intvl_invert_cpp(a$start, a$span, on_hole)
   )
   new_spanset_record(rec, o$tzone)
@@ -147,7 +149,7 @@ span_sift <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_sift_cpp(a$size, a$starts, a$ends),
+    spanset = spanset_sift_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_sift_cpp(a$start, a$span)
   )
   new_spanset_record(rec, o$tzone)
