@@ -18,16 +18,23 @@ set_kinds <- c("spanset", "intvl")
 #' empty one. The result takes the time zone of `x`, or of `y` when `x` is in
 #' local time.
 #'
-#' Union joins spans that overlap or touch. `span_setdiff()` removes only the
-#' inside of each span of `y`: the ends of `y`'s spans stay in the result, so
-#' `[1, 10]` minus `[3, 4]` is `[1, 3], [4, 10]`.
+#' Spans are closed, and each element is read as the time it covers. Every
+#' result element is in normal form: its spans sorted, with spans that overlap
+#' or touch joined and an instant kept only where no span covers it.
+#' `span_setdiff()` removes only the inside of each span of `y`: the ends of
+#' `y`'s spans stay in the result, so `[1, 10]` minus `[3, 4]` is
+#' `[1, 3], [4, 10]`, and an instant of `x` stays unless it lies strictly
+#' inside a span of `y`. [set_semantics] sets out what each verb does with
+#' ends and instants, and what open bounds change.
 #'
 #' @param x,y Span sets ([spanset()]) or lubridate `Interval` vectors.
 #' @param bounds How spans meet: `"[]"` (the default) treats spans as closed,
 #'   so two spans that only touch intersect in an instant and instants inside
 #'   or on the edge of the other operand are kept; `"()"` treats them as open,
 #'   so only overlaps of positive length are kept.
-#' @return A span-set vector of the common size of `x` and `y`.
+#' @return A span-set vector of the common size of `x` and `y`, each element
+#'   in normal form.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_union
 #' @export
 #' @examples
@@ -94,16 +101,23 @@ span_setdiff <- function(x, y) {
 #' line (from `-Inf` to `Inf`) that it does not cover; the ends of its spans
 #' stay in the result. `span_invert()` gives the gaps between consecutive
 #' spans of each element: its complement within its own extent, so an element
-#' of one span has no gaps. `span_sift()` drops instants (spans whose start
-#' equals their end) and keeps every other span as it is.
+#' of one span has no gaps. `span_sift()` drops isolated instants (spans whose
+#' start equals their end, not on the edge of another span).
 #'
-#' Missing elements stay missing. An element left without spans is empty.
+#' Each element is read as the time it covers, and each result element is in
+#' normal form (spans sorted, apart, with touching ones joined). Closed spans
+#' cannot leave out a single point, so an isolated instant has no effect on
+#' the complement (the complement of an instant is the whole time line) and
+#' splits no gap of `span_invert()`. Missing elements stay missing. An element
+#' left without spans is empty.
 #'
 #' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
 #' @param on_hole What `span_invert()` makes of an empty element: `"hole"`
 #'   (the default) keeps it empty, `"inf"` turns it into the whole time line,
 #'   `"na"` into a missing element. Interval elements are never empty.
-#' @return A span-set vector of the size of `x`, in its time zone.
+#' @return A span-set vector of the size of `x`, in its time zone, each
+#'   element in normal form.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_complement
 #' @export
 #' @examples
