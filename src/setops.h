@@ -69,22 +69,16 @@ class Pieces {
   double end = 0;
 
   template <class E>
-  explicit Pieces(const E& e) : s_(span_starts(e)), e_(span_ends(e)), k_(span_count(e)) {
-    advance();
-  }
+  explicit Pieces(const E& e) : s_(span_starts(e)), e_(span_ends(e)), k_(span_count(e)) {}
 
-  bool done() const { return done_; }
-
-  void advance() {
-    if (j_ >= k_) {
-      done_ = true;
-      return;
-    }
+  // Moves to the next piece (the first, on the first call); false once there
+  // is none left.
+  bool next() {
+    if (j_ >= k_) return false;
     start = s_[j_];
     end = e_[j_];
-    for (++j_; j_ < k_ && s_[j_] <= end; ++j_) {
-      if (e_[j_] > end) end = e_[j_];
-    }
+    for (++j_; j_ < k_ && s_[j_] <= end; ++j_) end = std::max(end, e_[j_]);
+    return true;
   }
 
  private:
@@ -92,7 +86,6 @@ class Pieces {
   const double* e_;
   int k_;
   int j_ = 0;
-  bool done_ = false;
 };
 
 // ---- two-operand operations ----------------------------------------------------
@@ -256,20 +249,21 @@ struct Setdiff {
   static void sweep_pieces(const XE& x, const YE& y, SpansetBuffer& out) {
     // y only moves forward: both walks are in order of start.
     Pieces yp(y);
-    for (Pieces xp(x); !xp.done(); xp.advance()) {
+    bool more_y = yp.next();
+    for (Pieces xp(x); xp.next();) {
       const double s = xp.start, e = xp.end;
-      while (!yp.done() && yp.end <= s) yp.advance();
+      while (more_y && yp.end <= s) more_y = yp.next();
       if (s == e) {
-        if (yp.done() || !(yp.start < s)) out.join_span(s, e);
+        if (!more_y || !(yp.start < s)) out.join_span(s, e);
         continue;
       }
       double from = s;
-      while (!yp.done() && yp.start < e) {
+      while (more_y && yp.start < e) {
         if (yp.start > from) out.join_span(from, yp.start);
         if (yp.end > from) from = yp.end;
         // Keep a y piece that reaches past e: it may cover the next x piece.
         if (from >= e) break;
-        yp.advance();
+        more_y = yp.next();
       }
       // An instant of y leaves the two sides touching; join_span mends them.
       if (e > from) out.join_span(from, e);
@@ -366,7 +360,7 @@ struct Complement {
   static void gaps(const SetView& v, SpansetBuffer& out) {
     bool first = true;
     double last_end = R_NegInf;
-    for (Pieces p(v); !p.done(); p.advance()) {
+    for (Pieces p(v); p.next();) {
       if (p.start == p.end) continue;
       if (!first) {
         out.add_span(last_end, p.start);
@@ -432,8 +426,9 @@ struct Invert {
     }
     if constexpr (F == Form::normal) {
       Pieces p(v);
+      p.next();  // k > 1, so there is a first piece
       double last_end = p.end;
-      for (p.advance(); !p.done(); p.advance()) {
+      while (p.next()) {
         out.join_span(last_end, p.start);
         last_end = p.end;
       }
@@ -462,7 +457,7 @@ struct Sift {
       return;
     }
     if constexpr (F == Form::normal) {
-      for (Pieces p(v); !p.done(); p.advance()) {
+      for (Pieces p(v); p.next();) {
         if (p.start != p.end) out.add_span(p.start, p.end);
       }
     } else {
