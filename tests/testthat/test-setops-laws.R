@@ -87,7 +87,7 @@ test_that("set laws hold on random span sets", {
       list(span_complement(span_complement(x)), drop_instants(x)),
     "sift drops isolated instants" = list(span_sift(x), drop_instants(x)),
     "x | complement(x) is the whole line" =
-      list(u(x, span_complement(x)), u(whole, span_sift(x))),
+      list(u(x, span_complement(x)), missing_with(whole[rep(1, law_n)], x)),
     "whole line - x = complement(x)" = list(span_setdiff(whole, x), span_complement(x)),
     "open intersect = closed intersect without instants" = list(io(x, y), span_sift(i(x, y))),
     "union reads only the time covered" = list(u(x, y), u(normal_of(x), normal_of(y))),
