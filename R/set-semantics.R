@@ -1,15 +1,16 @@
 #' How the verbs read span sets
 #'
-#' Every verb reads an element of a span set as the set of time points its
+#' The set verbs read an element of a span set as the set of time points its
 #' spans cover, and every verb that returns span sets writes each element in
 #' one normal form, so the result of one verb is a sound input to the next.
 #'
 #' @section Closed spans:
 #' A span `[a, b]` holds both of its ends; an instant `[t, t]` is the single
 #' point `t`. Ends may be `-Inf` or `Inf`, and an instant there is still a
-#' point, of length 0. How an element is written does not matter, only the
-#' time it covers: spans that touch, such as `[0, 5], [5, 10]`, are the same
-#' time as `[0, 10]`, and an instant on the edge of a span is part of it.
+#' point, of length 0. To the set verbs, how an element is written does not
+#' matter, only the time it covers: spans that touch, such as
+#' `[0, 5], [5, 10]`, are the same time as `[0, 10]`, and an instant on the
+#' edge of a span is part of it.
 #'
 #' @section Normal form:
 #' Within an element, spans are sorted by start, and each ends before the next
@@ -44,14 +45,15 @@
 #' * `span_sift(x)`: `x` without its isolated instants.
 #' * `span_squash(x)`: the union of all elements, the same as folding
 #'   `span_union()` over them starting from an empty element.
-#' * `span_within(x, y)`: every span of `x` lies inside a span of `y`;
+#' * `span_within(x, y)`: every span of `x` lies inside a span of `y`, which
+#'   for `y` in normal form means that `x` is part of `y`;
 #'   `span_overlaps(x, y)`: `x` and `y` share at least one point.
 #' * `span_length(x)`, `span_lengths(x)`: spans have length `end - start`,
 #'   instants length 0, also at `-Inf` and `Inf`.
 #'
 #' With these, union and intersection commute and associate, `x` united or
-#' intersected with itself is `x`, `(x - y)` united with `x` intersected with
-#' `y` is `x`, `x` united with its complement is the whole time line, the
+#' intersected with itself is `x` (in normal form), `(x - y)` united with `x`
+#' intersected with `y` is `x`, `x` united with its complement is the whole time line, the
 #' whole time line minus `x` is the complement of `x`, and a non-empty `x`
 #' lies within its union with anything.
 #'
@@ -61,8 +63,8 @@
 #' `span_intersect()` then keeps only shared time of positive length, which
 #' is the closed intersection without its isolated instants; `span_overlaps()`
 #' needs shared time of positive length, so an instant overlaps nothing; and
-#' `span_within()` needs each point or instant of `x` strictly inside a span
-#' of `y`. Results are still written as closed spans, in normal form.
+#' a point or instant of `x` must lie strictly inside a span of `y` to be
+#' within it. Results are still written as closed spans, in normal form.
 #'
 #' @section Missing and empty elements:
 #' A missing element on either side gives a missing result. An empty element

@@ -4,7 +4,7 @@
 \alias{set_semantics}
 \title{How the verbs read span sets}
 \description{
-Every verb reads an element of a span set as the set of time points its
+The set verbs read an element of a span set as the set of time points its
 spans cover, and every verb that returns span sets writes each element in
 one normal form, so the result of one verb is a sound input to the next.
 }
@@ -12,9 +12,10 @@ one normal form, so the result of one verb is a sound input to the next.
 
 A span \verb{[a, b]} holds both of its ends; an instant \verb{[t, t]} is the single
 point \code{t}. Ends may be \code{-Inf} or \code{Inf}, and an instant there is still a
-point, of length 0. How an element is written does not matter, only the
-time it covers: spans that touch, such as \verb{[0, 5], [5, 10]}, are the same
-time as \verb{[0, 10]}, and an instant on the edge of a span is part of it.
+point, of length 0. To the set verbs, how an element is written does not
+matter, only the time it covers: spans that touch, such as
+\verb{[0, 5], [5, 10]}, are the same time as \verb{[0, 10]}, and an instant on the
+edge of a span is part of it.
 }
 
 \section{Normal form}{
@@ -54,15 +55,16 @@ time has no gaps; an empty element follows \code{on_hole}.
 \item \code{span_sift(x)}: \code{x} without its isolated instants.
 \item \code{span_squash(x)}: the union of all elements, the same as folding
 \code{span_union()} over them starting from an empty element.
-\item \code{span_within(x, y)}: every span of \code{x} lies inside a span of \code{y};
+\item \code{span_within(x, y)}: every span of \code{x} lies inside a span of \code{y}, which
+for \code{y} in normal form means that \code{x} is part of \code{y};
 \code{span_overlaps(x, y)}: \code{x} and \code{y} share at least one point.
 \item \code{span_length(x)}, \code{span_lengths(x)}: spans have length \code{end - start},
 instants length 0, also at \code{-Inf} and \code{Inf}.
 }
 
 With these, union and intersection commute and associate, \code{x} united or
-intersected with itself is \code{x}, \code{(x - y)} united with \code{x} intersected with
-\code{y} is \code{x}, \code{x} united with its complement is the whole time line, the
+intersected with itself is \code{x} (in normal form), \code{(x - y)} united with \code{x}
+intersected with \code{y} is \code{x}, \code{x} united with its complement is the whole time line, the
 whole time line minus \code{x} is the complement of \code{x}, and a non-empty \code{x}
 lies within its union with anything.
 }
@@ -74,8 +76,8 @@ only time of positive length counts, and ends and instants do not.
 \code{span_intersect()} then keeps only shared time of positive length, which
 is the closed intersection without its isolated instants; \code{span_overlaps()}
 needs shared time of positive length, so an instant overlaps nothing; and
-\code{span_within()} needs each point or instant of \code{x} strictly inside a span
-of \code{y}. Results are still written as closed spans, in normal form.
+a point or instant of \code{x} must lie strictly inside a span of \code{y} to be
+within it. Results are still written as closed spans, in normal form.
 }
 
 \section{Missing and empty elements}{
