@@ -165,6 +165,54 @@ intvl_sift_cpp <- function(start, span) {
     .Call(`_chronoset_intvl_sift_cpp`, start, span)
 }
 
+spanset_spanset_union_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_spanset_spanset_union_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+}
+
+spanset_intvl_union_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_union_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+}
+
+intvl_spanset_union_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_intvl_spanset_union_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+}
+
+spanset_spanset_intersect_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_spanset_spanset_intersect_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
+}
+
+spanset_intvl_intersect_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_intersect_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+}
+
+intvl_spanset_intersect_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
+    .Call(`_chronoset_intvl_spanset_intersect_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+}
+
+spanset_spanset_setdiff_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_spanset_spanset_setdiff_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+}
+
+spanset_intvl_setdiff_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_setdiff_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+}
+
+intvl_spanset_setdiff_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_intvl_spanset_setdiff_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+}
+
+spanset_complement_exact_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_complement_exact_cpp`, size, starts, ends)
+}
+
+spanset_invert_exact_cpp <- function(size, starts, ends, on_hole) {
+    .Call(`_chronoset_spanset_invert_exact_cpp`, size, starts, ends, on_hole)
+}
+
+spanset_sift_exact_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_sift_exact_cpp`, size, starts, ends)
+}
+
 spanset_squash_cpp <- function(size, starts, ends, na_rm) {
     .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
 }

@@ -67,13 +67,15 @@ span_points <- function(x) {
 #' Lengths of each element
 #'
 #' `span_length()` gives the total length of each element in seconds, the sum
-#' over its spans; `span_lengths()` gives the length of each span. Empty
-#' elements have length 0, missing elements `NA`.
+#' over its spans; `span_lengths()` gives the length of each span. An instant
+#' has length 0 wherever it lies, also at `-Inf` or `Inf`. Empty elements have
+#' length 0, missing elements `NA`.
 #'
 #' @param x A span set ([spanset()]).
 #' @return `span_length()`: a double vector of the size of `x`.
 #'   `span_lengths()`: a list of double vectors, one per element, with a
 #'   single 0 for an empty element and a single `NA` for a missing one.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_length
 #' @export
 #' @examples

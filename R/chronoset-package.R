@@ -16,7 +16,8 @@
 #'
 #' @section Verbs:
 #' * Set algebra, element by element: [span_union()], [span_intersect()],
-#'   [span_setdiff()], [span_complement()], [span_invert()], [span_sift()].
+#'   [span_setdiff()], [span_complement()], [span_invert()], [span_sift()];
+#'   [set_semantics] sets out how they read spans and instants.
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
 #' * Reading values back: [span_start()], [span_end()], [span_points()],

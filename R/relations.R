@@ -22,6 +22,7 @@
 #'   length to overlap, an instant overlaps nothing, and a point or instant
 #'   must lie strictly inside a span to be within it.
 #' @return A logical vector of the common size of `x` and `y`.
+#' @seealso [set_semantics] for how every verb reads closed and open spans.
 #' @name span_within
 #' @export
 #' @examples

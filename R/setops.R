@@ -1,5 +1,7 @@
 # Element-wise set algebra. Each verb checks its arguments, then makes one
-# call to the routine for its operand kinds.
+# call to the routine for its operand kinds: the normal-form ("exact")
+# routines wherever a span set takes part. Intervals alone are single spans,
+# whose plain routines already give results in normal form.
 
 set_kinds <- c("spanset", "intvl")
 
@@ -16,16 +18,23 @@ set_kinds <- c("spanset", "intvl")
 #' empty one. The result takes the time zone of `x`, or of `y` when `x` is in
 #' local time.
 #'
-#' Union joins spans that overlap or touch. `span_setdiff()` removes only the
-#' inside of each span of `y`: the ends of `y`'s spans stay in the result, so
-#' `[1, 10]` minus `[3, 4]` is `[1, 3], [4, 10]`.
+#' Spans are closed, and each element is read as the time it covers. Every
+#' result element is in normal form: its spans sorted, with spans that overlap
+#' or touch joined and an instant kept only where no span covers it.
+#' `span_setdiff()` removes only the inside of each span of `y`: the ends of
+#' `y`'s spans stay in the result, so `[1, 10]` minus `[3, 4]` is
+#' `[1, 3], [4, 10]`, and an instant of `x` stays unless it lies strictly
+#' inside a span of `y`. [set_semantics] sets out what each verb does with
+#' ends and instants, and what open bounds change.
 #'
 #' @param x,y Span sets ([spanset()]) or lubridate `Interval` vectors.
 #' @param bounds How spans meet: `"[]"` (the default) treats spans as closed,
 #'   so two spans that only touch intersect in an instant and instants inside
 #'   or on the edge of the other operand are kept; `"()"` treats them as open,
 #'   so only overlaps of positive length are kept.
-#' @return A span-set vector of the common size of `x` and `y`.
+#' @return A span-set vector of the common size of `x` and `y`, each element
+#'   in normal form.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_union
 #' @export
 #' @examples
@@ -39,9 +48,9 @@ span_union <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_union_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_union_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_union_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    spanset_spanset = spanset_spanset_union_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_union_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_union_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_union_cpp(a$start, a$span, b$start, b$span)
   )
   new_spanset_record(rec, p$tzone)
@@ -61,9 +70,9 @@ span_intersect <- function(x, y, bounds = "[]") {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_intersect_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
-    spanset_intvl = spanset_intvl_intersect_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
-    intvl_spanset = intvl_spanset_intersect_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
+    spanset_spanset = spanset_spanset_intersect_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
+    spanset_intvl = spanset_intvl_intersect_exact_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_intersect_exact_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
     intvl_intvl = intvl_intvl_intersect_cpp(a$start, a$span, b$start, b$span, bounds)
   )
   new_spanset_record(rec, p$tzone)
@@ -78,9 +87,9 @@ span_setdiff <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- switch(p$pairing,
-    spanset_spanset = spanset_spanset_setdiff_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_setdiff_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_setdiff_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    spanset_spanset = spanset_spanset_setdiff_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
+    spanset_intvl = spanset_intvl_setdiff_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
+    intvl_spanset = intvl_spanset_setdiff_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_setdiff_cpp(a$start, a$span, b$start, b$span)
   )
   new_spanset_record(rec, p$tzone)
@@ -92,16 +101,23 @@ span_setdiff <- function(x, y) {
 #' line (from `-Inf` to `Inf`) that it does not cover; the ends of its spans
 #' stay in the result. `span_invert()` gives the gaps between consecutive
 #' spans of each element: its complement within its own extent, so an element
-#' of one span has no gaps. `span_sift()` drops instants (spans whose start
-#' equals their end) and keeps every other span as it is.
+#' of one span has no gaps. `span_sift()` drops isolated instants (spans whose
+#' start equals their end, not on the edge of another span).
 #'
-#' Missing elements stay missing. An element left without spans is empty.
+#' Each element is read as the time it covers, and each result element is in
+#' normal form (spans sorted, apart, with touching ones joined). Closed spans
+#' cannot leave out a single point, so an isolated instant has no effect on
+#' the complement (the complement of an instant is the whole time line) and
+#' splits no gap of `span_invert()`. Missing elements stay missing. An element
+#' left without spans is empty.
 #'
 #' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
 #' @param on_hole What `span_invert()` makes of an empty element: `"hole"`
 #'   (the default) keeps it empty, `"inf"` turns it into the whole time line,
 #'   `"na"` into a missing element. Interval elements are never empty.
-#' @return A span-set vector of the size of `x`, in its time zone.
+#' @return A span-set vector of the size of `x`, in its time zone, each
+#'   element in normal form.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_complement
 #' @export
 #' @examples
@@ -115,7 +131,7 @@ span_complement <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_complement_cpp(a$size, a$starts, a$ends),
+    spanset = spanset_complement_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_complement_cpp(a$start, a$span)
   )
   new_spanset_record(rec, o$tzone)
@@ -133,7 +149,7 @@ span_invert <- function(x, on_hole = "hole") {
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_invert_cpp(a$size, a$starts, a$ends, on_hole),
+    spanset = spanset_invert_exact_cpp(a$size, a$starts, a$ends, on_hole),
     intvl = intvl_invert_cpp(a$start, a$span, on_hole)
   )
   new_spanset_record(rec, o$tzone)
@@ -147,7 +163,7 @@ span_sift <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_sift_cpp(a$size, a$starts, a$ends),
+    spanset = spanset_sift_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_sift_cpp(a$start, a$span)
   )
   new_spanset_record(rec, o$tzone)

@@ -30,6 +30,7 @@ squash_kinds <- c("spanset", "intvl", "point")
 #'   passed over rather than making the group's result missing.
 #' @return A span-set vector in the time zone of `x`: of size 1 for
 #'   `span_squash()`, with one element per group for `span_squash_by()`.
+#' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_squash
 #' @export
 #' @examples

@@ -3,8 +3,9 @@
 #     allocating a 1e6-element one-span record in R and against IRanges'
 #     parallel intersection of the same spans as integer ranges;
 #  2. union, intersection and difference of two 250,000-element span-set
-#     vectors of 4 spans each, against the same element-wise operations of
-#     IRanges on CompressedIRangesList.
+#     vectors of 4 spans each, in both result forms (the verbs use the
+#     normal form), against the same element-wise operations of IRanges on
+#     CompressedIRangesList; then complement in both forms.
 # Run with chronoset installed: R_LIBS=<lib> Rscript bench/setops.R
 # (IRanges' list intersection needs XVector as well: Debian's r-bioc-xvector.)
 
@@ -76,12 +77,22 @@ op <- function(name, ...) do.call(cpp(name), c(unname(x$rec), unname(y$rec), lis
 
 for (what in c("union", "intersect", "setdiff")) {
   secs <- switch(what,
-    union = median_seconds(op("spanset_spanset_union_cpp"), union(x$irl, y$irl)),
+    union = median_seconds(op("spanset_spanset_union_cpp"), op("spanset_spanset_union_exact_cpp"),
+                           union(x$irl, y$irl)),
     intersect = median_seconds(op("spanset_spanset_intersect_cpp", "[]"),
+                               op("spanset_spanset_intersect_exact_cpp", "[]"),
                                intersect(x$irl, y$irl)),
-    setdiff = median_seconds(op("spanset_spanset_setdiff_cpp"), setdiff(x$irl, y$irl))
+    setdiff = median_seconds(op("spanset_spanset_setdiff_cpp"), op("spanset_spanset_setdiff_exact_cpp"),
+                             setdiff(x$irl, y$irl))
   )
-  names(secs) <- c(paste("chronoset", what), paste0("IRanges::", what, " (CompressedIRangesList)"))
+  names(secs) <- c(paste("chronoset", what), paste("chronoset", what, "(normal form)"),
+                   paste0("IRanges::", what, " (CompressedIRangesList)"))
   show(sprintf("%s of two %s-element span-set vectors, %d spans each", what, count(m), k),
        secs, names(secs)[1])
 }
+
+unary <- function(name) do.call(cpp(name), unname(x$rec))
+secs <- median_seconds(unary("spanset_complement_cpp"), unary("spanset_complement_exact_cpp"))
+names(secs) <- c("chronoset complement", "chronoset complement (normal form)")
+show(sprintf("complement of a %s-element span-set vector, %d spans each", count(m), k), secs,
+     names(secs)[1])

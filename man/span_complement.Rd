@@ -20,18 +20,24 @@ span_sift(x)
 \code{"na"} into a missing element. Interval elements are never empty.}
 }
 \value{
-A span-set vector of the size of \code{x}, in its time zone.
+A span-set vector of the size of \code{x}, in its time zone, each
+element in normal form.
 }
 \description{
 \code{span_complement()} gives, for each element, the parts of the whole time
 line (from \code{-Inf} to \code{Inf}) that it does not cover; the ends of its spans
 stay in the result. \code{span_invert()} gives the gaps between consecutive
 spans of each element: its complement within its own extent, so an element
-of one span has no gaps. \code{span_sift()} drops instants (spans whose start
-equals their end) and keeps every other span as it is.
+of one span has no gaps. \code{span_sift()} drops isolated instants (spans whose
+start equals their end, not on the edge of another span).
 }
 \details{
-Missing elements stay missing. An element left without spans is empty.
+Each element is read as the time it covers, and each result element is in
+normal form (spans sorted, apart, with touching ones joined). Closed spans
+cannot leave out a single point, so an isolated instant has no effect on
+the complement (the complement of an instant is the whole time line) and
+splits no gap of \code{span_invert()}. Missing elements stay missing. An element
+left without spans is empty.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -44,4 +50,7 @@ span_invert(x)
 # the instant has no gaps, and sifting leaves it empty
 span_invert(span_sift(x), on_hole = "inf")
 span_sift(x)
+}
+\seealso{
+\link{set_semantics} for the set semantics of every verb.
 }

@@ -19,12 +19,16 @@ single 0 for an empty element and a single \code{NA} for a missing one.
 }
 \description{
 \code{span_length()} gives the total length of each element in seconds, the sum
-over its spans; \code{span_lengths()} gives the length of each span. Empty
-elements have length 0, missing elements \code{NA}.
+over its spans; \code{span_lengths()} gives the length of each span. An instant
+has length 0 wherever it lies, also at \code{-Inf} or \code{Inf}. Empty elements have
+length 0, missing elements \code{NA}.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30")))
 span_length(x) / 3600
 span_lengths(x)
+}
+\seealso{
+\link{set_semantics} for the set semantics of every verb.
 }

@@ -56,3 +56,6 @@ who <- c("ann", "bob", "ann", "bob")
 span_squash_by(x, who)
 span_squash_by(x, list(1:2, c(4, 3), integer()))
 }
+\seealso{
+\link{set_semantics} for the set semantics of every verb.
+}

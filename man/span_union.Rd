@@ -21,7 +21,8 @@ or on the edge of the other operand are kept; \code{"()"} treats them as open,
 so only overlaps of positive length are kept.}
 }
 \value{
-A span-set vector of the common size of \code{x} and \code{y}.
+A span-set vector of the common size of \code{x} and \code{y}, each element
+in normal form.
 }
 \description{
 Element by element, \code{span_union()} gives the time covered by either
@@ -36,9 +37,14 @@ missing element on either side gives a missing element, also against an
 empty one. The result takes the time zone of \code{x}, or of \code{y} when \code{x} is in
 local time.
 
-Union joins spans that overlap or touch. \code{span_setdiff()} removes only the
-inside of each span of \code{y}: the ends of \code{y}'s spans stay in the result, so
-\verb{[1, 10]} minus \verb{[3, 4]} is \verb{[1, 3], [4, 10]}.
+Spans are closed, and each element is read as the time it covers. Every
+result element is in normal form: its spans sorted, with spans that overlap
+or touch joined and an instant kept only where no span covers it.
+\code{span_setdiff()} removes only the inside of each span of \code{y}: the ends of
+\code{y}'s spans stay in the result, so \verb{[1, 10]} minus \verb{[3, 4]} is
+\verb{[1, 3], [4, 10]}, and an instant of \code{x} stays unless it lies strictly
+inside a span of \code{y}. \link{set_semantics} sets out what each verb does with
+ends and instants, and what open bounds change.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -51,4 +57,7 @@ span_intersect(x, y)
 span_intersect(x, spanset(t("12:00"), t("13:00")))
 span_intersect(x, spanset(t("12:00"), t("13:00")), bounds = "()")
 span_setdiff(x, y)
+}
+\seealso{
+\link{set_semantics} for the set semantics of every verb.
 }

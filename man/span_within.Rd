@@ -49,3 +49,6 @@ meetings <- spanset(t(c("08:00", "16:30", "17:00")), t(c("09:00", "18:00", "18:0
 span_overlaps(meetings, office)
 span_overlaps(meetings, office, bounds = "()")
 }
+\seealso{
+\link{set_semantics} for how every verb reads closed and open spans.
+}

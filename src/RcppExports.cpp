@@ -599,6 +599,187 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_union_exact_cpp
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_spanset_spanset_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_union_exact_cpp
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_union_exact_cpp
+Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_intvl_spanset_union_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_intersect_exact_cpp
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_intersect_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_intersect_exact_cpp
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_intersect_exact_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_intersect_exact_cpp
+Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_intersect_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_intersect_exact_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_setdiff_exact_cpp
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_spanset_spanset_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_setdiff_exact_cpp
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_setdiff_exact_cpp
+Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_intvl_spanset_setdiff_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_complement_exact_cpp
+Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_complement_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_complement_exact_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_invert_exact_cpp
+Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg on_hole);
+RcppExport SEXP _chronoset_spanset_invert_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_invert_exact_cpp(size, starts, ends, on_hole));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_sift_exact_cpp
+Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_sift_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_sift_exact_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_squash_cpp
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
@@ -813,6 +994,18 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_intvl_invert_cpp", (DL_FUNC) &_chronoset_intvl_invert_cpp, 3},
     {"_chronoset_spanset_sift_cpp", (DL_FUNC) &_chronoset_spanset_sift_cpp, 3},
     {"_chronoset_intvl_sift_cpp", (DL_FUNC) &_chronoset_intvl_sift_cpp, 2},
+    {"_chronoset_spanset_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_exact_cpp, 6},
+    {"_chronoset_spanset_intvl_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_exact_cpp, 5},
+    {"_chronoset_intvl_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_exact_cpp, 5},
+    {"_chronoset_spanset_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_intersect_exact_cpp, 7},
+    {"_chronoset_spanset_intvl_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_intersect_exact_cpp, 6},
+    {"_chronoset_intvl_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_intersect_exact_cpp, 6},
+    {"_chronoset_spanset_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_setdiff_exact_cpp, 6},
+    {"_chronoset_spanset_intvl_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_setdiff_exact_cpp, 5},
+    {"_chronoset_intvl_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_setdiff_exact_cpp, 5},
+    {"_chronoset_spanset_complement_exact_cpp", (DL_FUNC) &_chronoset_spanset_complement_exact_cpp, 3},
+    {"_chronoset_spanset_invert_exact_cpp", (DL_FUNC) &_chronoset_spanset_invert_exact_cpp, 4},
+    {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 3},
     {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
     {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
     {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},

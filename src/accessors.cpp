@@ -66,6 +66,14 @@ Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts,
   }));
 }
 
+namespace {
+
+// An instant has length 0 wherever it lies; end - start alone would give NaN
+// for one at Inf or -Inf. Compiles to a select, not a branch.
+inline double span_length(double start, double end) { return start == end ? 0.0 : end - start; }
+
+}  // namespace
+
 // [[Rcpp::export]]
 Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts,
                                        Rcpp::List ends) {
@@ -81,7 +89,7 @@ Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List star
         return;
       }
       double total = 0;
-      for (int j = 0; j < e.size; ++j) total += e.ends[j] - e.starts[j];
+      for (int j = 0; j < e.size; ++j) total += span_length(e.starts[j], e.ends[j]);
       res[i] = total;
       add_work(work_of(e));
     });
@@ -105,7 +113,7 @@ Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp
       } else if (e.size == 0) {
         res[0] = 0;
       } else {
-        for (int j = 0; j < e.size; ++j) res[j] = e.ends[j] - e.starts[j];
+        for (int j = 0; j < e.size; ++j) res[j] = span_length(e.starts[j], e.ends[j]);
       }
       add_work(work_of(e));
     });

@@ -62,6 +62,17 @@ class SpansetBuffer {
     pending_ends.push_back(end);
   }
 
+  // For spans arriving in order of start: one that overlaps or touches the
+  // last pending span extends it instead, so the element comes out with its
+  // spans disjoint and apart.
+  void join_span(double start, double end) {
+    if (!pending_ends.empty() && start <= pending_ends.back()) {
+      if (end > pending_ends.back()) pending_ends.back() = end;
+      return;
+    }
+    add_span(start, end);
+  }
+
   void finish_element() {
     const std::size_t k = pending_starts.size();
     if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));

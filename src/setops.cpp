@@ -8,10 +8,17 @@ namespace {
 
 // Bounds are settled before anything else, so one instantiation runs the
 // whole call.
-template <class X, class Y>
-SEXP intersect_pairwise(const X& x, const Y& y, bool closed) {
-  if (closed) return operate_pairwise(x, y, Intersect<true>{});
-  return operate_pairwise(x, y, Intersect<false>{});
+template <Form F, class X, class Y>
+SEXP intersect_pairwise(const X& x, const Y& y, const StringArg& bounds) {
+  if (bounds.equals("[]")) return operate_pairwise(x, y, Intersect<true, F>{});
+  return operate_pairwise(x, y, Intersect<false, F>{});
+}
+
+template <Form F>
+SEXP invert_elements(const SpansetVectorView& view, const StringArg& on_hole) {
+  if (on_hole.equals("hole")) return modify_elements(view, Invert<HoleRule::keep, F>{});
+  if (on_hole.equals("inf")) return modify_elements(view, Invert<HoleRule::whole_line, F>{});
+  return modify_elements(view, Invert<HoleRule::missing, F>{});
 }
 
 }  // namespace
@@ -24,7 +31,7 @@ Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_st
                                      Rcpp::List y_starts, Rcpp::List y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{});
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union<Form::stored>{});
   }));
 }
 
@@ -34,7 +41,7 @@ Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_star
                                    chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), Union{});
+                            IntvlVectorView(y_start, y_span, kIntvlY), Union<Form::stored>{});
   }));
 }
 
@@ -44,7 +51,7 @@ Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Double
                                    Rcpp::List y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union{});
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union<Form::stored>{});
   }));
 }
 
@@ -53,7 +60,7 @@ Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles 
                                  chronoset::Doubles y_start, chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), Union{});
+                            IntvlVectorView(y_start, y_span, kIntvlY), Union<Form::stored>{});
   }));
 }
 
@@ -65,9 +72,8 @@ Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List 
                                          Rcpp::List y_starts, Rcpp::List y_ends,
                                          chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const bool closed = bounds.equals("[]");
-    return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                              SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed);
+    return intersect_pairwise<Form::stored>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                              SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
   }));
 }
 
@@ -76,9 +82,8 @@ Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_
                                        Rcpp::List x_ends, chronoset::Doubles y_start,
                                        chronoset::Doubles y_span, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const bool closed = bounds.equals("[]");
-    return intersect_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                              IntvlVectorView(y_start, y_span, kIntvlY), closed);
+    return intersect_pairwise<Form::stored>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                              IntvlVectorView(y_start, y_span, kIntvlY), bounds);
   }));
 }
 
@@ -87,9 +92,8 @@ Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Do
                                        chronoset::Integers y_size, Rcpp::List y_starts,
                                        Rcpp::List y_ends, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const bool closed = bounds.equals("[]");
-    return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                              SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), closed);
+    return intersect_pairwise<Form::stored>(IntvlVectorView(x_start, x_span, kIntvlX),
+                              SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
   }));
 }
 
@@ -98,9 +102,8 @@ Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doub
                                      chronoset::Doubles y_start, chronoset::Doubles y_span,
                                      chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const bool closed = bounds.equals("[]");
-    return intersect_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                              IntvlVectorView(y_start, y_span, kIntvlY), closed);
+    return intersect_pairwise<Form::stored>(IntvlVectorView(x_start, x_span, kIntvlX),
+                              IntvlVectorView(y_start, y_span, kIntvlY), bounds);
   }));
 }
 
@@ -112,7 +115,7 @@ Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_
                                        Rcpp::List y_starts, Rcpp::List y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{});
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff<Form::stored>{});
   }));
 }
 
@@ -122,7 +125,7 @@ Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_st
                                      chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{});
+                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff<Form::stored>{});
   }));
 }
 
@@ -132,7 +135,7 @@ Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doub
                                      Rcpp::List y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff{});
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff<Form::stored>{});
   }));
 }
 
@@ -141,7 +144,7 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
                                    chronoset::Doubles y_start, chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff{});
+                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff<Form::stored>{});
   }));
 }
 
@@ -150,14 +153,14 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
 // [[Rcpp::export]]
 Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement{});
+    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement<Form::stored>{});
   }));
 }
 
 // [[Rcpp::export]]
 Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles span) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(IntvlVectorView(start, span, kIntvl), Complement{});
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Complement<Form::stored>{});
   }));
 }
 
@@ -165,10 +168,7 @@ Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles spa
 Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                               chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
-    if (on_hole.equals("hole")) return modify_elements(view, Invert<HoleRule::keep>{});
-    if (on_hole.equals("inf")) return modify_elements(view, Invert<HoleRule::whole_line>{});
-    return modify_elements(view, Invert<HoleRule::missing>{});
+    return invert_elements<Form::stored>(SpansetVectorView(size, starts, ends, kSpanset), on_hole);
   }));
 }
 
@@ -178,20 +178,149 @@ Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
     (void)on_hole;
-    return modify_elements(IntvlVectorView(start, span, kIntvl), Invert<HoleRule::keep>{});
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Invert<HoleRule::keep, Form::stored>{});
   }));
 }
 
 // [[Rcpp::export]]
 Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift{});
+    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::stored>{});
   }));
 }
 
 // [[Rcpp::export]]
 Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(IntvlVectorView(start, span, kIntvl), Sift{});
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Sift<Form::stored>{});
+  }));
+}
+
+// ---- in normal form ---------------------------------------------------------------------
+//
+// The verbs' routines: the same operations, each result element in normal form.
+// An interval operand is a single span, and a lone span or pair of lone spans
+// already comes out in normal form, so the interval-only routines serve both.
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                           Rcpp::List x_ends, chronoset::Integers y_size,
+                                           Rcpp::List y_starts, Rcpp::List y_ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            Union<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                         Rcpp::List x_ends, chronoset::Doubles y_start,
+                                         chronoset::Doubles y_span) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), Union<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                         chronoset::Integers y_size, Rcpp::List y_starts,
+                                         Rcpp::List y_ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            Union<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                               Rcpp::List x_ends, chronoset::Integers y_size,
+                                               Rcpp::List y_starts, Rcpp::List y_ends,
+                                               chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return intersect_pairwise<Form::normal>(
+        SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                             Rcpp::List x_ends, chronoset::Doubles y_start,
+                                             chronoset::Doubles y_span,
+                                             chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return intersect_pairwise<Form::normal>(
+        SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+        IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                             chronoset::Integers y_size, Rcpp::List y_starts,
+                                             Rcpp::List y_ends, chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return intersect_pairwise<Form::normal>(
+        IntvlVectorView(x_start, x_span, kIntvlX),
+        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                             Rcpp::List x_ends, chronoset::Integers y_size,
+                                             Rcpp::List y_starts, Rcpp::List y_ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            Setdiff<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                           Rcpp::List x_ends, chronoset::Doubles y_start,
+                                           chronoset::Doubles y_span) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                           chronoset::Integers y_size, Rcpp::List y_starts,
+                                           Rcpp::List y_ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            Setdiff<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List starts,
+                                        Rcpp::List ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset),
+                           Complement<Form::normal>{});
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts,
+                                    Rcpp::List ends, chronoset::StringArg on_hole) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return invert_elements<Form::normal>(SpansetVectorView(size, starts, ends, kSpanset), on_hole);
+  }));
+}
+
+// [[Rcpp::export]]
+Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::normal>{});
   }));
 }

@@ -4,7 +4,16 @@
 // Each operation is a stateless type whose call operator writes exactly one
 // result element for one non-NA element (or pair of elements). The loops that
 // drive them are templates, so a run-time choice (bounds, what a hole turns
-// into) is made once per call by picking an instantiation.
+// into, the form of the result) is made once per call by picking an
+// instantiation.
+//
+// Every operation comes in two forms. Form::stored is the routines' original
+// contract: pieces come out as the walk meets them, so touching spans, repeated
+// instants and a lone operand's spans pass through as they are. Form::normal
+// reads each element as the set of time points its closed spans cover and
+// writes the result in normal form: spans sorted, disjoint and apart (each
+// ends before the next starts), an instant only where no other span reaches.
+// Normal form is what the verbs promise, so their results can be chained.
 #ifndef CHRONOSET_SETOPS_H
 #define CHRONOSET_SETOPS_H
 
@@ -35,8 +44,53 @@ inline const double* span_starts(const SetView& v) { return v.starts; }
 inline const double* span_ends(const ScalarView& v) { return &v.end; }
 inline const double* span_ends(const SetView& v) { return v.ends; }
 
+// ---- normal form -------------------------------------------------------------
+
+enum class Form { stored, normal };
+
+// Normal form joins each span to the last one written where they meet; that
+// is correct because every walk below writes spans in order of start.
+template <Form F>
+inline void emit(SpansetBuffer& out, double start, double end) {
+  if constexpr (F == Form::normal) {
+    out.join_span(start, end);
+  } else {
+    out.add_span(start, end);
+  }
+}
+
+// Walks an element as the pieces of time it covers: spans that overlap or
+// touch come out as one piece, and an instant on or inside another span
+// disappears into it. A piece of length 0 is an isolated instant. Relies on
+// the spans being sorted by start, as every element is.
+class Pieces {
+ public:
+  double start = 0;
+  double end = 0;
+
+  template <class E>
+  explicit Pieces(const E& e) : s_(span_starts(e)), e_(span_ends(e)), k_(span_count(e)) {}
+
+  // Moves to the next piece (the first, on the first call); false once there
+  // is none left.
+  bool next() {
+    if (j_ >= k_) return false;
+    start = s_[j_];
+    end = e_[j_];
+    for (++j_; j_ < k_ && s_[j_] <= end; ++j_) end = std::max(end, e_[j_]);
+    return true;
+  }
+
+ private:
+  const double* s_;
+  const double* e_;
+  int k_;
+  int j_ = 0;
+};
+
 // ---- two-operand operations ----------------------------------------------------
 
+template <Form F>
 struct Union {
   template <class XE, class YE>
   void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
@@ -62,8 +116,9 @@ struct Union {
     }
   }
 
-  // A lone non-empty side is copied as stored: joining only happens where the
-  // two sides actually meet.
+  // In stored form a lone non-empty side is copied as stored: joining only
+  // happens where the two sides actually meet. Normal form runs a lone side
+  // through the walk too, which joins its touching spans.
   template <class XE, class YE>
   static void merge(const XE& x, const YE& y, SpansetBuffer& out) {
     const int kx = span_count(x), ky = span_count(y);
@@ -71,13 +126,15 @@ struct Union {
       out.add_empty_element();
       return;
     }
-    if (kx == 0) {
-      out.add_set_element(y);
-      return;
-    }
-    if (ky == 0) {
-      out.add_set_element(x);
-      return;
+    if constexpr (F == Form::stored) {
+      if (kx == 0) {
+        out.add_set_element(y);
+        return;
+      }
+      if (ky == 0) {
+        out.add_set_element(x);
+        return;
+      }
     }
     const double* xs = span_starts(x);
     const double* xe = span_ends(x);
@@ -115,7 +172,9 @@ struct Union {
 };
 
 // Closed bounds keep meetings of zero length (instants), open bounds drop them.
-template <bool Closed>
+// In normal form the pieces are joined where they touch, which also merges
+// an instant met twice (spans of x touching at a point y covers).
+template <bool Closed, Form F>
 struct Intersect {
   static bool keeps(double lo, double hi) { return Closed ? hi >= lo : hi > lo; }
 
@@ -149,7 +208,7 @@ struct Intersect {
     while (i < kx && j < ky) {
       const double lo = std::max(xs[i], ys[j]);
       const double hi = std::min(xe[i], ye[j]);
-      if (keeps(lo, hi)) out.add_span(lo, hi);
+      if (keeps(lo, hi)) emit<F>(out, lo, hi);
       // Whichever span ends first can meet nothing further; y goes on ties.
       if (ye[j] > xe[i]) {
         ++i;
@@ -163,18 +222,53 @@ struct Intersect {
 
 // x minus y, where y removes only the points strictly inside its spans.
 //
-// The two-single-span rule and the sweep deliberately disagree on instants:
-// for a lone pair an instant x survives unless y strictly contains it and an
-// instant y changes nothing, while the sweep keeps only pieces of positive
-// length and lets an instant y split the x span it falls in.
+// Stored form: the two-single-span rule and the sweep deliberately disagree on
+// instants: for a lone pair an instant x survives unless y strictly contains
+// it and an instant y changes nothing, while the sweep keeps only pieces of
+// positive length and lets an instant y split the x span it falls in.
+//
+// Normal form applies the lone-pair rule to the pieces of both elements:
+// what is left of a piece of x of positive length is the closure of its part
+// outside y (ends of y stay, and nothing of length 0 is left over where y
+// covers the piece up to an end), and an isolated instant of x survives
+// unless a piece of y strictly contains it, wherever else x has spans.
+template <Form F>
 struct Setdiff {
   template <class XE, class YE>
   void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
     if (is_single(x) && is_single(y)) {
       single(span_starts(x)[0], span_ends(x)[0], span_starts(y)[0], span_ends(y)[0], out);
+    } else if constexpr (F == Form::normal) {
+      sweep_pieces(x, y, out);
     } else {
       sweep(x, y, out);
     }
+  }
+
+  template <class XE, class YE>
+  static void sweep_pieces(const XE& x, const YE& y, SpansetBuffer& out) {
+    // y only moves forward: both walks are in order of start.
+    Pieces yp(y);
+    bool more_y = yp.next();
+    for (Pieces xp(x); xp.next();) {
+      const double s = xp.start, e = xp.end;
+      while (more_y && yp.end <= s) more_y = yp.next();
+      if (s == e) {
+        if (!more_y || !(yp.start < s)) out.join_span(s, e);
+        continue;
+      }
+      double from = s;
+      while (more_y && yp.start < e) {
+        if (yp.start > from) out.join_span(from, yp.start);
+        if (yp.end > from) from = yp.end;
+        // Keep a y piece that reaches past e: it may cover the next x piece.
+        if (from >= e) break;
+        more_y = yp.next();
+      }
+      // An instant of y leaves the two sides touching; join_span mends them.
+      if (e > from) out.join_span(from, e);
+    }
+    out.finish_element();
   }
 
   static void single(double a, double b, double c, double d, SpansetBuffer& out) {
@@ -234,6 +328,11 @@ struct Setdiff {
 
 // Everything on the time line the element does not cover; its span ends stay
 // as ends of the result spans.
+//
+// In normal form this is the closure of the uncovered time: the gaps between
+// pieces, each with both ends. An isolated instant leaves no gap of its own
+// (closed spans cannot leave out a single point), so it is passed over.
+template <Form F>
 struct Complement {
   void operator()(const ScalarView& v, SpansetBuffer& out) const { single(v.start, v.end, out); }
 
@@ -247,10 +346,35 @@ struct Complement {
       single(v.starts[0], v.ends[0], out);
       return;
     }
+    if constexpr (F == Form::normal) {
+      gaps(v, out);
+      return;
+    }
     if (v.starts[0] != R_NegInf) out.add_span(R_NegInf, v.starts[0]);
     // Touching spans leave an instant gap; it is kept, as a cut in the result.
     for (int j = 0; j + 1 < k; ++j) out.add_span(v.ends[j], v.starts[j + 1]);
     if (v.ends[k - 1] != R_PosInf) out.add_span(v.ends[k - 1], R_PosInf);
+    out.finish_element();
+  }
+
+  static void gaps(const SetView& v, SpansetBuffer& out) {
+    bool first = true;
+    double last_end = R_NegInf;
+    for (Pieces p(v); p.next();) {
+      if (p.start == p.end) continue;
+      if (!first) {
+        out.add_span(last_end, p.start);
+      } else if (p.start != R_NegInf) {
+        out.add_span(R_NegInf, p.start);
+      }
+      first = false;
+      last_end = p.end;
+    }
+    if (first) {
+      out.add_inf_element();
+      return;
+    }
+    if (last_end != R_PosInf) out.add_span(last_end, R_PosInf);
     out.finish_element();
   }
 
@@ -275,7 +399,11 @@ struct Complement {
 enum class HoleRule { keep, whole_line, missing };
 
 // The gaps between consecutive spans.
-template <HoleRule Hole>
+//
+// In normal form: the closure of the time between the element's first start
+// and last end that it does not cover, that is the gaps between its pieces,
+// with gaps on both sides of an isolated instant joined through it.
+template <HoleRule Hole, Form F>
 struct Invert {
   // An interval is one span and never a hole: it has no gaps.
   void operator()(const ScalarView&, SpansetBuffer& out) const { out.add_empty_element(); }
@@ -296,12 +424,25 @@ struct Invert {
       out.add_empty_element();
       return;
     }
-    for (int j = 0; j + 1 < k; ++j) out.add_span(v.ends[j], v.starts[j + 1]);
+    if constexpr (F == Form::normal) {
+      Pieces p(v);
+      p.next();  // k > 1, so there is a first piece
+      double last_end = p.end;
+      while (p.next()) {
+        out.join_span(last_end, p.start);
+        last_end = p.end;
+      }
+    } else {
+      for (int j = 0; j + 1 < k; ++j) out.add_span(v.ends[j], v.starts[j + 1]);
+    }
     out.finish_element();
   }
 };
 
-// Drops instants; everything else is kept bit for bit, never joined.
+// Drops instants; in stored form everything else is kept bit for bit, never
+// joined. Normal form keeps the pieces of positive length: an instant on the
+// edge of a span is part of it, not dropped.
+template <Form F>
 struct Sift {
   void operator()(const ScalarView& v, SpansetBuffer& out) const { single(v.start, v.end, out); }
 
@@ -315,8 +456,14 @@ struct Sift {
       single(v.starts[0], v.ends[0], out);
       return;
     }
-    for (int j = 0; j < k; ++j) {
-      if (v.starts[j] != v.ends[j]) out.add_span(v.starts[j], v.ends[j]);
+    if constexpr (F == Form::normal) {
+      for (Pieces p(v); p.next();) {
+        if (p.start != p.end) out.add_span(p.start, p.end);
+      }
+    } else {
+      for (int j = 0; j < k; ++j) {
+        if (v.starts[j] != v.ends[j]) out.add_span(v.starts[j], v.ends[j]);
+      }
     }
     out.finish_element();
   }

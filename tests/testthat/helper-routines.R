@@ -27,6 +27,12 @@ routine_kinds <- local({
       spanset_format_cpp = c("ss", "fmt")
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
+    # the normal-form routines; intervals alone are served by the plain ones
+    with_str(pair("intersect_exact")[1:3]), pair("union_exact")[1:3], pair("setdiff_exact")[1:3],
+    list(
+      spanset_complement_exact_cpp = "ss", spanset_sift_exact_cpp = "ss",
+      spanset_invert_exact_cpp = c("ss", "str")
+    ),
     with_str(pair("within")),
     list(point_spanset_within_cpp = c("pt", "ss", "str"), point_intvl_within_cpp = c("pt", "iv", "str")),
     with_str(pair("overlaps")),

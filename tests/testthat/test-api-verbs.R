@@ -6,6 +6,13 @@ ss_x <- SS(NA, numeric(0), c(1, 10), c(1, 3, 5, 7), c(2, 2, 4, 9), tzone = "Asia
 ss_y <- SS(c(3, 4), c(2, 6), c(3, 4), c(2, 6), c(4, 4, 8, 20))
 points_x <- .POSIXct(c(NA, 1, 3, 5, 7), tz = "Asia/Tokyo")
 
+# The set verbs call the normal-form routines wherever a span set takes part.
+routine_of <- function(kinds, op) {
+  exact <- op %in% c("union", "intersect", "setdiff", "complement", "invert", "sift") &&
+    "spanset" %in% kinds
+  paste(c(kinds, op, if (exact) "exact", "cpp"), collapse = "_")
+}
+
 expect_result <- function(got, want, tzone) {
   if (is_spanset(got)) {
     expect_identical(rec_of(got), want)
@@ -35,7 +42,7 @@ test_that("two-operand verbs call the routine of their pairing, operands in orde
       for (ky in names(operands)) {
         x <- operands[[kx]][[1]]
         y <- operands[[ky]][[2]]
-        routine <- paste(kx, ky, v[[2]], "cpp", sep = "_")
+        routine <- routine_of(c(kx, ky), v[[2]])
         want <- do.call(cpp(routine), c(parts_of(x), parts_of(y), v[-(1:3)]))
         got <- do.call(v[[1]], c(list(x, y), v[[3]]))
         expect_result(got, want, "Asia/Tokyo")
@@ -77,7 +84,7 @@ test_that("one-operand verbs call the routine of their operand kind", {
       # start and end read one list of the record only
       if (kind == "spanset" && v[[2]] == "start") parts <- parts[1:2]
       if (kind == "spanset" && v[[2]] == "end") parts <- parts[c(1, 3)]
-      want <- do.call(cpp(paste(kind, v[[2]], "cpp", sep = "_")), c(parts, v[[4]]))
+      want <- do.call(cpp(routine_of(kind, v[[2]])), c(parts, v[[4]]))
       expect_result(do.call(v[[1]], c(list(x), v[[3]])), want, tz)
     }
   }

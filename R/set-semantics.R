@@ -1,0 +1,86 @@
+#' How the verbs read span sets
+#'
+#' The set verbs read an element of a span set as the set of time points its
+#' spans cover, and every verb that returns span sets writes each element in
+#' one normal form, so the result of one verb is a sound input to the next.
+#'
+#' @section Closed spans:
+#' A span `[a, b]` holds both of its ends; an instant `[t, t]` is the single
+#' point `t`. Ends may be `-Inf` or `Inf`, and an instant there is still a
+#' point, of length 0. To the set verbs, how an element is written does not
+#' matter, only the time it covers: spans that touch, such as
+#' `[0, 5], [5, 10]`, are the same time as `[0, 10]`, and an instant on the
+#' edge of a span is part of it.
+#'
+#' @section Normal form:
+#' Within an element, spans are sorted by start, and each ends before the next
+#' starts: spans that overlap or touch are joined into one, and an instant is
+#' kept only where no other span covers it. Two elements cover the same time
+#' exactly when their normal forms are identical. [span_union()],
+#' [span_intersect()], [span_setdiff()], [span_complement()], [span_invert()],
+#' [span_sift()], [span_squash()] and [span_squash_by()] return normal form
+#' whatever form their input is in.
+#'
+#' @section The verbs, with closed spans:
+#' * `span_union(x, y)`: the time covered by `x` or `y`.
+#' * `span_intersect(x, y)`: the time covered by both. Spans that only touch
+#'   meet in an instant.
+#' * `span_setdiff(x, y)`: the time of `x` outside `y`, with its ends: a span
+#'   of `x` keeps the points where a span of `y` begins or ends, so `[1, 10]`
+#'   minus `[3, 4]` is `[1, 3], [4, 10]`, but where `y` covers it up to one of
+#'   its ends nothing of length 0 is left over, so `x` minus `x` is empty. An
+#'   isolated instant of `x` stays unless it lies strictly inside a span of
+#'   `y`, whatever else `x` holds; an instant of `y` removes nothing.
+#' * `span_complement(x)`: the time `x` does not cover, with its ends: the
+#'   gaps before, between and after the spans of `x`. Closed spans cannot
+#'   leave out a single point, so an isolated instant has no complement of its
+#'   own: the complement of an instant is the whole time line, and the
+#'   complement of the complement is `x` without its isolated instants, which
+#'   is `span_sift(x)`.
+#' * `span_invert(x)`: the complement within the element's own extent, from
+#'   its first start to its last end: the gaps between its spans. An isolated
+#'   instant inside the extent splits nothing, while one at either end still
+#'   marks where the extent begins or ends. An element covering one piece of
+#'   time has no gaps; an empty element follows `on_hole`.
+#' * `span_sift(x)`: `x` without its isolated instants.
+#' * `span_squash(x)`: the union of all elements, the same as folding
+#'   `span_union()` over them starting from an empty element.
+#' * `span_within(x, y)`: every span of `x` lies inside a span of `y`, which
+#'   for `y` in normal form means that `x` is part of `y`;
+#'   `span_overlaps(x, y)`: `x` and `y` share at least one point.
+#' * `span_length(x)`, `span_lengths(x)`: spans have length `end - start`,
+#'   instants length 0, also at `-Inf` and `Inf`.
+#'
+#' With these, union and intersection commute and associate, `x` united or
+#' intersected with itself is `x` (in normal form), `(x - y)` united with `x`
+#' intersected with `y` is `x`, `x` united with its complement is the whole time line, the
+#' whole time line minus `x` is the complement of `x`, and a non-empty `x`
+#' lies within its union with anything.
+#'
+#' @section Open bounds:
+#' The verbs that take `bounds` compare spans as open sets when it is `"()"`:
+#' only time of positive length counts, and ends and instants do not.
+#' `span_intersect()` then keeps only shared time of positive length, which
+#' is the closed intersection without its isolated instants; `span_overlaps()`
+#' needs shared time of positive length, so an instant overlaps nothing; and
+#' a point or instant of `x` must lie strictly inside a span of `y` to be
+#' within it. Results are still written as closed spans, in normal form.
+#'
+#' @section Missing and empty elements:
+#' A missing element on either side gives a missing result. An empty element
+#' is the empty set: the union with it changes nothing, the intersection with
+#' it is empty, and its complement is the whole time line.
+#'
+#' @name set_semantics
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' day <- spanset(t("09:00"), t("17:00"))
+#' lunch <- spanset(t("12:00"), t("12:00"))
+#'
+#' # an instant removes nothing, so the day stays whole
+#' span_setdiff(day, lunch)
+#' # and what touches is joined
+#' span_union(spanset(t("09:00"), t("12:00")), spanset(t("12:00"), t("17:00")))
+#' # the complement of an instant is the whole time line
+#' span_complement(lunch)
+NULL
