@@ -21,44 +21,56 @@ join_oracle <- function(needles, haystack, type, bounds) {
 
 # What span_locate_overlaps() must return for a match matrix.
 expected_rows <- function(hit, multiple, keep) {
-  rows <- lapply(seq_len(nrow(hit)), function(i) {
-    js <- which(hit[i, ])
-    if (length(js) && multiple == "first") js <- min(js)
-    if (length(js) && multiple == "last") js <- max(js)
-    if (!length(js)) js <- if (keep) NA_integer_ else integer()
-    data.frame(needles = rep(i, length(js)), haystack = as.integer(js))
-  })
-  out <- do.call(rbind, c(list(data.frame(needles = integer(), haystack = integer())), rows))
-  rownames(out) <- NULL
-  out
+  w <- which(hit, arr.ind = TRUE)
+  o <- order(w[, 1], w[, 2])
+  nd <- w[o, 1]
+  hs <- w[o, 2]
+  if (multiple != "all") {
+    one <- !duplicated(nd, fromLast = multiple == "last")
+    nd <- nd[one]
+    hs <- hs[one]
+  }
+  if (keep) {
+    miss <- setdiff(seq_len(nrow(hit)), nd)
+    o <- order(c(nd, miss))
+    nd <- c(nd, miss)[o]
+    hs <- c(hs, rep(NA, length(miss)))[o]
+  }
+  data.frame(needles = as.integer(nd), haystack = as.integer(hs))
 }
 
 # Normalised span sets as the package makes them: overlapping and touching
 # spans of an element joined.
 normalised <- function(x) span_union(x, x)
 
+# Every join verb and option against the oracle; one comparison per type and
+# bounds, since expectations cost far more than the joins.
 expect_join_matches <- function(needles, haystack, label) {
   na_needle <- is.na(vctrs::field(as_spanset(needles), "size"))
   for (type in c("any", "within", "contains", "equals")) {
     for (bounds in c("[]", "()")) {
       hit <- join_oracle(as_spanset(needles), as_spanset(haystack), type, bounds)
-      lab <- paste(label, type, bounds)
+      got <- want <- list()
       for (multiple in c("all", "first", "last")) {
         for (keep in c(TRUE, FALSE)) {
-          got <- span_locate_overlaps(needles, haystack, type, bounds,
-                                      no_match = if (keep) NA else "drop", multiple = multiple)
-          expect_identical(got, expected_rows(hit, multiple, keep), label = paste(lab, multiple, keep))
+          case <- paste(multiple, keep)
+          got[[case]] <- span_locate_overlaps(needles, haystack, type, bounds,
+                                              no_match = if (keep) NA else "drop", multiple = multiple)
+          want[[case]] <- expected_rows(hit, multiple, keep)
         }
       }
-      got <- span_locate_overlaps(needles, haystack, type, bounds, multiple = "any")
-      expect_identical(got$needles, seq_along(na_needle), label = lab)
-      expect_true(all(is.na(got$haystack) == !rowSums(hit)), label = lab)
-      ok <- !is.na(got$haystack)
-      expect_true(all(hit[cbind(got$needles[ok], got$haystack[ok])]), label = lab)
+      # "any" may give any one of the matches
+      one <- span_locate_overlaps(needles, haystack, type, bounds, multiple = "any")
+      got$any <- list(one$needles, is.na(one$haystack),
+                      all(hit[cbind(one$needles, one$haystack)[!is.na(one$haystack), , drop = FALSE]]))
+      want$any <- list(seq_along(na_needle), rowSums(hit) == 0, TRUE)
       count <- as.integer(rowSums(hit))
       count[na_needle] <- NA
-      expect_identical(span_count_overlaps(needles, haystack, type, bounds), count, label = lab)
-      expect_identical(span_detect_overlaps(needles, haystack, type, bounds), count > 0, label = lab)
+      got$count <- span_count_overlaps(needles, haystack, type, bounds)
+      want$count <- count
+      got$detect <- span_detect_overlaps(needles, haystack, type, bounds)
+      want$detect <- count > 0
+      expect_identical(got, want, label = paste(label, type, bounds))
     }
   }
 }
