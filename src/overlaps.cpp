@@ -19,8 +19,24 @@ void sort_tagged(std::vector<TaggedSpan>& a) {
   auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.start < q.start; };
   // Data sorted by time is common and costs one scan to recognise.
   if (std::is_sorted(a.begin(), a.end(), less)) return;
-  std::sort(a.begin(), a.end(), less);
-  add_work(a.size());
+  if (a.size() < kRadixMin) {
+    std::sort(a.begin(), a.end(), less);
+    return;
+  }
+  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+  tmp = std::vector<TaggedSpan>();
+}
+
+void sort_doubles(std::vector<double>& a) {
+  if (std::is_sorted(a.begin(), a.end())) return;
+  if (a.size() < kRadixMin) {
+    std::sort(a.begin(), a.end());
+    return;
+  }
+  std::vector<double>& tmp = scratch<double>();
+  radix_sort_by_key(a.data(), a.size(), tmp, [](double x) { return x; });
+  tmp = std::vector<double>();
 }
 
 void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
@@ -409,9 +425,8 @@ void walk_pieces(const SpansetVectorView& view, Piece&& piece) {
       ends.push_back(e.ends[j]);
     }
   }
-  if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
-  if (!std::is_sorted(ends.begin(), ends.end())) std::sort(ends.begin(), ends.end());
-  add_work(starts.size());
+  sort_doubles(starts);
+  sort_doubles(ends);
   const std::size_t m = starts.size();
   std::size_t p = 0, q = 0;
   long long active = 0;

@@ -39,6 +39,7 @@ struct TaggedSpan {
 
 // Orders tagged spans by start (ties in any order: the sweep does not care).
 void sort_tagged(std::vector<TaggedSpan>& a);
+void sort_doubles(std::vector<double>& a);
 
 // The spans of every non-NA element of `view`, tagged and sorted by start.
 // With `hulls`, one span per non-empty element from its first start to its
