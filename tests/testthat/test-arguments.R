@@ -35,5 +35,5 @@ test_that("a string argument must be a character vector with an element", {
 test_that("only registered routines can be called", {
   expect_error(.Call("spanset_sift_cpp", 1L, list(1), list(2), PACKAGE = "chronoset"))
   expect_true(all(startsWith(names(getDLLRegisteredRoutines("chronoset")$.Call), "_chronoset_")))
-  expect_length(getDLLRegisteredRoutines("chronoset")$.Call, 47)
+  expect_length(getDLLRegisteredRoutines("chronoset")$.Call, 52)
 })
