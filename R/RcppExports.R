@@ -53,6 +53,26 @@ spanset_key_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_key_cpp`, size, starts, ends)
 }
 
+spanset_spanset_locate_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched)
+}
+
+spanset_spanset_count_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds)
+}
+
+spanset_spanset_detect_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds)
+}
+
+spanset_splits_cpp <- function(size, starts, ends) {
+    .Call(`_chronoset_spanset_splits_cpp`, size, starts, ends)
+}
+
+spanset_coverage_cpp <- function(size, starts, ends, tzone) {
+    .Call(`_chronoset_spanset_coverage_cpp`, size, starts, ends, tzone)
+}
+
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }

@@ -20,6 +20,9 @@
 #'   [set_semantics] sets out how they read spans and instants.
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
+#' * Joins between whole vectors: [span_locate_overlaps()],
+#'   [span_count_overlaps()], [span_detect_overlaps()]; the pieces and
+#'   coverage depth of one vector: [span_splits()], [span_coverage()].
 #' * Reading values back: [span_start()], [span_end()], [span_points()],
 #'   [span_length()], [span_lengths()], [span_unnest()].
 #' * Time zones: [tzone_is_valid()].
@@ -27,6 +30,8 @@
 #' Two-operand verbs take span sets and lubridate intervals in any pairing
 #' ([span_within()] also takes date-time points on the left) and follow
 #' vctrs' recycling rule: the sizes must be equal, or one of them must be 1.
+#' The joins pair every element of one vector with every element of the other
+#' instead, and take date-time points (as instants) on either side.
 #'
 #' @keywords internal
 #' @useDynLib chronoset, .registration = TRUE

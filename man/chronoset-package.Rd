@@ -30,6 +30,9 @@ read back out.
 \link{set_semantics} sets out how they read spans and instants.
 \item Relations into logical vectors: \code{\link[=span_within]{span_within()}}, \code{\link[=span_overlaps]{span_overlaps()}}.
 \item Merging many elements into one: \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}.
+\item Joins between whole vectors: \code{\link[=span_locate_overlaps]{span_locate_overlaps()}},
+\code{\link[=span_count_overlaps]{span_count_overlaps()}}, \code{\link[=span_detect_overlaps]{span_detect_overlaps()}}; the pieces and
+coverage depth of one vector: \code{\link[=span_splits]{span_splits()}}, \code{\link[=span_coverage]{span_coverage()}}.
 \item Reading values back: \code{\link[=span_start]{span_start()}}, \code{\link[=span_end]{span_end()}}, \code{\link[=span_points]{span_points()}},
 \code{\link[=span_length]{span_length()}}, \code{\link[=span_lengths]{span_lengths()}}, \code{\link[=span_unnest]{span_unnest()}}.
 \item Time zones: \code{\link[=tzone_is_valid]{tzone_is_valid()}}.
@@ -38,6 +41,8 @@ read back out.
 Two-operand verbs take span sets and lubridate intervals in any pairing
 (\code{\link[=span_within]{span_within()}} also takes date-time points on the left) and follow
 vctrs' recycling rule: the sizes must be equal, or one of them must be 1.
+The joins pair every element of one vector with every element of the other
+instead, and take date-time points (as instants) on either side.
 }
 
 \author{

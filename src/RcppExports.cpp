@@ -181,6 +181,89 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_locate_overlaps_cpp
+Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_count_overlaps_cpp
+Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_detect_overlaps_cpp
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_splits_cpp
+Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_coverage_cpp
+Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_within_cpp
 Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -966,6 +1049,11 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
+    {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
+    {"_chronoset_spanset_spanset_count_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_cpp, 8},
+    {"_chronoset_spanset_spanset_detect_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_cpp, 8},
+    {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 3},
+    {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 4},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

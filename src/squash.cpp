@@ -44,63 +44,6 @@ void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
 
 namespace {
 
-// Maps a double onto an unsigned integer with the same order. -0.0 is folded
-// onto +0.0 first so that the two compare equal here as they do under `<`,
-// leaving their relative order to the tie-break on the end.
-inline std::uint64_t order_key(double x) {
-  x += 0.0;
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return (u >> 63) ? ~u : (u | (std::uint64_t(1) << 63));
-}
-
-constexpr int kDigitBits = 11;
-constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
-constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
-
-// Below this, a comparison sort beats the fixed cost of the histograms.
-constexpr std::size_t kRadixMin = 768;
-
-inline std::size_t digit(std::uint64_t key, int pass) {
-  return static_cast<std::size_t>((key >> (pass * kDigitBits)) & (kBuckets - 1));
-}
-
-// Least-significant-digit radix sort on the start alone; digits that every key
-// shares are skipped, which for time stamps is usually the top few.
-void radix_sort_by_start(Span* a, std::size_t n, std::vector<Span>& tmp) {
-  if (tmp.size() < n) {
-    tmp.clear();
-    tmp.shrink_to_fit();
-    tmp.resize(n);
-  }
-  std::vector<std::size_t>& counts = scratch<std::size_t>();
-  counts.assign(kPasses * kBuckets, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if ((i & 4095) == 0) add_work(4096);
-    const std::uint64_t k = order_key(a[i].start);
-    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + digit(k, p)];
-  }
-  Span* src = a;
-  Span* dst = tmp.data();
-  for (int p = 0; p < kPasses; ++p) {
-    std::size_t* c = counts.data() + p * kBuckets;
-    if (c[digit(order_key(src[0].start), p)] == n) continue;
-    std::size_t sum = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-      const std::size_t t = c[b];
-      c[b] = sum;
-      sum += t;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if ((i & 4095) == 0) add_work(4096);
-      const Span s = src[i];
-      dst[c[digit(order_key(s.start), p)]++] = s;
-    }
-    std::swap(src, dst);
-  }
-  if (src != a) std::memcpy(a, src, n * sizeof(Span));
-}
-
 inline bool end_less(const Span& a, const Span& b) { return a.end < b.end; }
 
 }  // namespace
@@ -114,7 +57,7 @@ void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp) {
     std::sort(a, a + n, span_less);
     return;
   }
-  radix_sort_by_start(a, n, tmp);
+  radix_sort_by_key(a, n, tmp, [](const Span& x) { return x.start; });
   // Equal starts now sit together in input order; order each run by its end.
   std::size_t i = 0;
   while (i < n) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -36,6 +37,68 @@ struct Span {
 // value is NaN, which is why span-set input is checked before it gets here.
 inline bool span_less(const Span& a, const Span& b) {
   return a.start < b.start || (a.start == b.start && a.end < b.end);
+}
+
+// ---- radix sorting ------------------------------------------------------------
+
+// Maps a double onto an unsigned integer with the same order. -0.0 is folded
+// onto +0.0 first so that the two compare equal here as they do under `<`,
+// leaving their relative order to the tie-break on the end.
+inline std::uint64_t order_key(double x) {
+  x += 0.0;
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return (u >> 63) ? ~u : (u | (std::uint64_t(1) << 63));
+}
+
+constexpr int kDigitBits = 11;
+constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+
+// Below this, a comparison sort beats the fixed cost of the histograms.
+constexpr std::size_t kRadixMin = 768;
+
+inline std::size_t radix_digit(std::uint64_t key, int pass) {
+  return static_cast<std::size_t>((key >> (pass * kDigitBits)) & (kBuckets - 1));
+}
+
+// Least-significant-digit radix sort of records by one double (no NaN), stable;
+// digits that every key shares are skipped, which for time stamps is usually
+// the top few.
+template <class T, class Key>
+void radix_sort_by_key(T* a, std::size_t n, std::vector<T>& tmp, Key key) {
+  if (n < 2) return;
+  if (tmp.size() < n) {
+    tmp.clear();
+    tmp.shrink_to_fit();
+    tmp.resize(n);
+  }
+  std::vector<std::size_t>& counts = scratch<std::size_t>();
+  counts.assign(kPasses * kBuckets, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i & 4095) == 0) add_work(4096);
+    const std::uint64_t k = order_key(key(a[i]));
+    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + radix_digit(k, p)];
+  }
+  T* src = a;
+  T* dst = tmp.data();
+  for (int p = 0; p < kPasses; ++p) {
+    std::size_t* c = counts.data() + p * kBuckets;
+    if (c[radix_digit(order_key(key(src[0])), p)] == n) continue;
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t t = c[b];
+      c[b] = sum;
+      sum += t;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if ((i & 4095) == 0) add_work(4096);
+      const T s = src[i];
+      dst[c[radix_digit(order_key(key(s)), p)]++] = s;
+    }
+    std::swap(src, dst);
+  }
+  if (src != a) std::memcpy(static_cast<void*>(a), static_cast<const void*>(src), n * sizeof(T));
 }
 
 // Sorts n candidates in place; `tmp` is scratch that may be grown and is kept

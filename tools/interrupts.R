@@ -27,7 +27,11 @@ cases <- list(
   accessors = list(function() f("spanset_length_cpp")(size, starts, ends),
                    function() identical(f("spanset_length_cpp")(2L, list(c(1, 5)), list(c(2, 7))), 3)),
   unnest = list(function() f("spanset_unnest_cpp")(size, starts, ends, "UTC", "keep", TRUE),
-                function() identical(nrow(f("spanset_unnest_cpp")(2L, list(c(1, 5)), list(c(2, 7)), "UTC", "keep", FALSE)), 2L))
+                function() identical(nrow(f("spanset_unnest_cpp")(2L, list(c(1, 5)), list(c(2, 7)), "UTC", "keep", FALSE)), 2L)),
+  overlaps = list(function() f("spanset_spanset_locate_overlaps_cpp")(size, starts, ends, size, starts, ends,
+                                                                      "any", "[]", "all", TRUE),
+                  function() identical(f("spanset_spanset_count_overlaps_cpp")(1L, list(1), list(2), 2L, list(c(0, 2)),
+                                                                               list(c(1, 3)), "any", "[]"), 1L))
 )
 attempt <- function(big) {
   res <- "unset"

@@ -1,6 +1,7 @@
 # A week of meetings for three people: who is busy when, where the free time
-# inside working hours lies, whether new appointments fit, and the free time
-# as a long data frame. Run with `Rscript tools/walkthrough.R` once the
+# inside working hours lies, whether new appointments fit and which meetings
+# they clash with, how many meetings run at once, and the free time as a long
+# data frame. Run with `Rscript tools/walkthrough.R` once the
 # package is installed.
 library(chronoset)
 
@@ -107,6 +108,25 @@ proposals$verdict <- ifelse(proposals$clash, "clashes",
 
 section("Proposed appointments")
 print(proposals[c("person", "when", "clash", "in_hours", "verdict")])
+
+# Which meetings does each proposal clash with? One join of all proposals
+# against all meetings, rather than every proposal paired with every meeting;
+# the pairs then keep those where the meeting is the proposer's own.
+hits <- span_locate_overlaps(proposals$when, meetings$when, bounds = "()", no_match = "drop")
+hits <- hits[proposals$person[hits$needles] == meetings$person[hits$haystack], ]
+cat("\nClashes, proposal against meeting:\n")
+print(data.frame(
+  person = proposals$person[hits$needles],
+  proposal = proposals$when[hits$needles],
+  meeting = meetings$when[hits$haystack]
+), row.names = FALSE)
+
+# How many meetings run at once, across all three people, on Monday? Spans
+# are closed: where ann's meeting ends at 11:00 as cem's begins, both run at
+# 11:00 itself, a piece of zero length.
+depth <- span_coverage(meetings$when)
+cat("\nMeetings running at once on Monday:\n")
+print(depth[as.Date(depth$start, tz = tz) == as.Date("2024-03-04"), ], row.names = FALSE)
 
 # ---- everyone's free time as a long table ----------------------------------
 

@@ -2,7 +2,8 @@
 # that tests can build valid and malformed calls for every one of them.
 #   ss   size, starts, ends        ss_s  size, starts      ss_e  size, ends
 #   iv   start, span               rg    start, end        pt    x
-#   str  a string (bounds, on_hole, tzone, on_empty)       flag  a logical
+#   str  a string (bounds, on_hole, tzone, on_empty, type, multiple)
+#   flag a logical
 #   by   a list of position vectors          runs  an order vector and run lengths
 #   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
 routine_kinds <- local({
@@ -45,7 +46,11 @@ routine_kinds <- local({
       range_squash_runs_cpp = c("rg", "runs", "flag"),
       tzone_is_valid_cpp = "str",
       spanset_unnest_cpp = c("ss", "str", "str", "flag"),
-      intvl_unnest_cpp = c("iv", "str", "str", "flag")
+      intvl_unnest_cpp = c("iv", "str", "str", "flag"),
+      spanset_spanset_locate_overlaps_cpp = c("ss", "ss", "str", "str", "str", "flag"),
+      spanset_spanset_count_overlaps_cpp = c("ss", "ss", "str", "str"),
+      spanset_spanset_detect_overlaps_cpp = c("ss", "ss", "str", "str"),
+      spanset_splits_cpp = "ss", spanset_coverage_cpp = c("ss", "str")
     )
   )
 })
@@ -223,7 +228,8 @@ malformed_rows <- function(routine, n = 20) {
     }
   }
   # Operands of different lengths, neither 0 nor 1.
-  if (length(prefixes) == 2) {
+  # Joins pair every element with every other, so any two lengths go.
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_overlaps_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "iv", "pt"))
       p <- parts

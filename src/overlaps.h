@@ -1,0 +1,118 @@
+// Overlap joins between two whole span-set vectors (which elements of one meet
+// which elements of the other), and the disjoint pieces and coverage depth of
+// one vector.
+//
+// Everything runs off one sweep over spans sorted by start. A span is kept in
+// an "active" list of its side until a later start finds it ended; each start
+// scans the other side's active list, so every span it reads there is either
+// a match (a result) or dropped for good, which keeps the sweep linear in
+// spans plus matches.
+#ifndef CHRONOSET_OVERLAPS_H
+#define CHRONOSET_OVERLAPS_H
+
+#include <Rcpp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "chronoset_types.h"
+#include "entry.h"
+#include "relations.h"
+#include "views.h"
+
+namespace chronoset {
+
+// One span of an element, tagged with the element's 0-based position.
+struct TaggedSpan {
+  double start;
+  double end;
+  int elt;
+
+  TaggedSpan() {}  // uninitialised on purpose, as Span in squash.h
+  TaggedSpan(double s, double e, int i) : start(s), end(e), elt(i) {}
+};
+
+[[noreturn]] void stop_overlap_rows(long long rows);
+[[noreturn]] void stop_overlap_length(const char* size_name, R_xlen_t n);
+
+// Orders tagged spans by start (ties in any order: the sweep does not care).
+void sort_tagged(std::vector<TaggedSpan>& a);
+void sort_doubles(std::vector<double>& a);
+
+// The spans of every non-NA element of `view`, tagged and sorted by start.
+// With `hulls`, one span per non-empty element from its first start to its
+// last end. `skip_instants` leaves out zero-length spans (they meet nothing
+// under open bounds).
+void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
+                   std::vector<TaggedSpan>& out, bool& multi);
+
+// Calls emit(a_elt, b_elt) once for every pair of spans, one from `a` and one
+// from `b`, that share time: a point when Closed, more than a point if not.
+// Both inputs sorted by start; under open bounds they hold no instants.
+template <bool Closed, class Emit>
+void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>& b,
+                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
+                 Emit&& emit) {
+  const std::size_t na = a.size(), nb = b.size();
+  std::size_t i = 0, j = 0;
+  active_a.clear();
+  active_b.clear();
+  std::size_t steps = 0;
+  // A span still running at s overlaps anything starting at s.
+  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
+  while (i < na || j < nb) {
+    const bool take_a = j == nb || (i < na && a[i].start <= b[j].start);
+    if (take_a) {
+      const TaggedSpan& x = a[i++];
+      if (j == nb && active_b.empty()) break;
+      std::size_t w = 0;
+      const std::size_t m = active_b.size();
+      for (std::size_t k = 0; k < m; ++k) {
+        const TaggedSpan y = active_b[k];
+        if (alive(y.end, x.start)) {
+          active_b[w++] = y;
+          emit(x.elt, y.elt);
+        }
+      }
+      active_b.resize(w);
+      steps += m;
+      active_a.push_back(x);
+    } else {
+      const TaggedSpan& y = b[j++];
+      if (i == na && active_a.empty()) break;
+      std::size_t w = 0;
+      const std::size_t m = active_a.size();
+      for (std::size_t k = 0; k < m; ++k) {
+        const TaggedSpan x = active_a[k];
+        if (alive(x.end, y.start)) {
+          active_a[w++] = x;
+          emit(x.elt, y.elt);
+        }
+      }
+      active_a.resize(w);
+      steps += m;
+      active_b.push_back(y);
+    }
+    if (++steps >= 4096) {
+      add_work(steps);
+      steps = 0;
+    }
+  }
+  add_work(steps);
+}
+
+// Are two non-NA elements the same set of spans? Elements are kept
+// normalised, so that is equality of their parts.
+inline bool same_element(const SetView& x, const SetView& y) {
+  if (x.size != y.size) return false;
+  for (int k = 0; k < x.size; ++k) {
+    if (x.starts[k] != y.starts[k] || x.ends[k] != y.ends[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace chronoset
+
+#endif
