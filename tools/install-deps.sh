@@ -4,7 +4,7 @@
 # (TZ is set for the check below: loading lubridate without one asks
 # timedatectl, which warns on machines without systemd.)
 set -euo pipefail
-debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench"
+debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr"
 pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench')"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=""
