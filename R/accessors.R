@@ -67,14 +67,18 @@ span_points <- function(x) {
 #' Lengths of each element
 #'
 #' `span_length()` gives the total length of each element in seconds, the sum
-#' over its spans; `span_lengths()` gives the length of each span. An instant
+#' over its spans; `span_lengths()` gives the length of each span;
+#' `span_size()` gives the number of spans of each element. An instant
 #' has length 0 wherever it lies, also at `-Inf` or `Inf`. Empty elements have
 #' length 0, missing elements `NA`.
 #'
-#' @param x A span set ([spanset()]).
+#' @param x A span set ([spanset()]); `span_size()` also takes a lubridate
+#'   `Interval` vector.
 #' @return `span_length()`: a double vector of the size of `x`.
 #'   `span_lengths()`: a list of double vectors, one per element, with a
 #'   single 0 for an empty element and a single `NA` for a missing one.
+#'   `span_size()`: an integer vector of the size of `x`: 0 for an empty
+#'   element, `NA` for a missing one.
 #' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_length
 #' @export
@@ -98,6 +102,21 @@ span_lengths <- function(x) {
   spanset_lengths_cpp(a$size, a$starts, a$ends)
 }
 
+#' @rdname span_length
+#' @export
+#' @examples
+#' span_size(c(x, spanset(), NA))
+span_size <- function(x) {
+  call <- environment()
+  o <- operand(x, "x", set_kinds, call)
+  a <- o$args
+  switch(o$kind,
+    # The record already counts its spans: NA for NA, 0 for empty.
+    spanset = a$size,
+    intvl = ifelse(is.na(a$start) | is.na(a$span), NA_integer_, 1L)
+  )
+}
+
 #' Unnest span sets into a data frame
 #'
 #' `span_unnest()` makes a data frame with one row per span: the position of
@@ -112,7 +131,7 @@ span_lengths <- function(x) {
 #'   missing times; `"drop"` gives it no row.
 #' @param with_size `FALSE` (the default) or `TRUE`: whether to add the
 #'   `size` column.
-#' @return A data frame with the columns `key` (double), `start` and `end`
+#' @return A data frame with the columns `key` (integer), `start` and `end`
 #'   (`POSIXct`) and, with `with_size = TRUE`, `size` (integer); rows in the
 #'   order of the elements and, within an element, of its spans.
 #' @export
@@ -129,10 +148,13 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   check_flag(with_size, "with_size", call)
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
-  switch(o$kind,
+  df <- switch(o$kind,
     spanset = spanset_unnest_cpp(a$size, a$starts, a$ends, o$tzone, on_empty, with_size),
     intvl = intvl_unnest_cpp(a$start, a$span, o$tzone, on_empty, with_size)
   )
+  # Positions are whole numbers below 2^31, since the input is a vector.
+  df$key <- as.integer(df$key)
+  df
 }
 
 #' Is a time zone name valid?

@@ -174,6 +174,10 @@ kind_names <- c(
 )
 
 operand <- function(x, arg, kinds, call) {
+  # Forcing a missing argument would blame this helper; name the verb instead.
+  if (is.environment(call) && eval(call("missing", as.name(arg)), call)) {
+    abort_arg(sprintf("`%s` is absent but must be supplied.", arg), call)
+  }
   if ("spanset" %in% kinds && is_spanset(x)) {
     return(spanset_operand(x))
   }

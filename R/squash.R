@@ -21,15 +21,22 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' @param by The groups, in one of two forms:
 #'   * a grouping vector of the size of `x` (a data frame of several grouping
 #'     columns works too): one result element per distinct value, in sorted
-#'     order, that is the order of `vctrs::vec_sort(vctrs::vec_unique(by))`,
-#'     with a missing value last;
+#'     order with a missing value last, strings compared byte by byte (the C
+#'     locale, as `dplyr::arrange()` does) so that the order is the same on
+#'     every machine;
 #'   * a list of integer vectors of positions in `x` (from 1 to its size, any
 #'     order, repeats allowed): one result element per list element, in list
 #'     order. An empty group gives a missing element.
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
+#' @param keys `FALSE` (the default) or `TRUE`: whether `span_squash_by()`
+#'   returns a data frame with the group keys and the span sets (column
+#'   `spans`) rather than the span sets alone. The keys are a column `key`
+#'   (the distinct values of a grouping vector, or the names or positions of a
+#'   list of groups), or the columns of a data frame `by`.
 #' @return A span-set vector in the time zone of `x`: of size 1 for
-#'   `span_squash()`, with one element per group for `span_squash_by()`.
+#'   `span_squash()`, with one element per group for `span_squash_by()`; or,
+#'   with `keys = TRUE`, a data frame of the keys and that vector.
 #' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_squash
 #' @export
@@ -60,12 +67,15 @@ span_squash <- function(x, na_rm = FALSE) {
 #' who <- c("ann", "bob", "ann", "bob")
 #' span_squash_by(x, who)
 #' span_squash_by(x, list(1:2, c(4, 3), integer()))
-span_squash_by <- function(x, by, na_rm = FALSE) {
+#' span_squash_by(x, who, keys = TRUE)
+span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
   call <- environment()
   check_flag(na_rm, "na_rm", call)
+  check_flag(keys, "keys", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  rec <- if (is.list(by) && !is.data.frame(by)) {
+  positions <- is.list(by) && !is.data.frame(by)
+  rec <- if (positions) {
     # The routine checks every position before it reads one, in one pass; only
     # a refusal goes through the R-level check, for the message users read.
     tryCatch(
@@ -87,7 +97,11 @@ span_squash_by <- function(x, by, na_rm = FALSE) {
       point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm)
     )
   }
-  new_spanset_record(rec, o$tzone)
+  res <- new_spanset_record(rec, o$tzone)
+  if (!keys) return(res)
+  key <- if (positions) names(by) %||% seq_along(by) else g$keys
+  spans <- vctrs::data_frame(spans = res)
+  if (is.data.frame(key)) vctrs::vec_cbind(key, spans) else vctrs::vec_cbind(vctrs::data_frame(key = key), spans)
 }
 
 # A grouping vector as the positions of `x` in the order of their groups, with
@@ -101,8 +115,18 @@ group_runs <- function(by, n, call) {
     abort_arg(sprintf("`by` must have the size of `x` (%s) to group it, not size %s.",
                       format(n), format(size)), call)
   }
-  order <- vctrs::vec_order(by)
-  list(order = order, runs = vctrs::vec_unrep(vctrs::vec_slice(by, order))$times)
+  order <- c_order(by)
+  u <- vctrs::vec_unrep(vctrs::vec_slice(by, order))
+  list(order = order, runs = u$times, keys = u$key)
+}
+
+# The order of `by` with strings compared byte by byte (the C locale), so that
+# groups come out the same on every machine; base R's radix order does that.
+c_order <- function(by) {
+  p <- vctrs::vec_proxy_order(by)
+  if (is.data.frame(p)) return(do.call(order, c(unname(as.list(p)), list(method = "radix"))))
+  if (is.list(p)) return(vctrs::vec_order(by))
+  order(p, method = "radix")
 }
 
 check_positions <- function(by, n, call) {

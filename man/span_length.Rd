@@ -3,23 +3,30 @@
 \name{span_length}
 \alias{span_length}
 \alias{span_lengths}
+\alias{span_size}
 \title{Lengths of each element}
 \usage{
 span_length(x)
 
 span_lengths(x)
+
+span_size(x)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}).}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}); \code{span_size()} also takes a lubridate
+\code{Interval} vector.}
 }
 \value{
 \code{span_length()}: a double vector of the size of \code{x}.
 \code{span_lengths()}: a list of double vectors, one per element, with a
 single 0 for an empty element and a single \code{NA} for a missing one.
+\code{span_size()}: an integer vector of the size of \code{x}: 0 for an empty
+element, \code{NA} for a missing one.
 }
 \description{
 \code{span_length()} gives the total length of each element in seconds, the sum
-over its spans; \code{span_lengths()} gives the length of each span. An instant
+over its spans; \code{span_lengths()} gives the length of each span;
+\code{span_size()} gives the number of spans of each element. An instant
 has length 0 wherever it lies, also at \code{-Inf} or \code{Inf}. Empty elements have
 length 0, missing elements \code{NA}.
 }
@@ -28,6 +35,7 @@ t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30")))
 span_length(x) / 3600
 span_lengths(x)
+span_size(c(x, spanset(), NA))
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.

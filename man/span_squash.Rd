@@ -7,7 +7,7 @@
 \usage{
 span_squash(x, na_rm = FALSE)
 
-span_squash_by(x, by, na_rm = FALSE)
+span_squash_by(x, by, na_rm = FALSE, keys = FALSE)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), a lubridate \code{Interval} vector or a
@@ -20,16 +20,24 @@ passed over rather than making the group's result missing.}
 \itemize{
 \item a grouping vector of the size of \code{x} (a data frame of several grouping
 columns works too): one result element per distinct value, in sorted
-order, that is the order of \code{vctrs::vec_sort(vctrs::vec_unique(by))},
-with a missing value last;
+order with a missing value last, strings compared byte by byte (the C
+locale, as \code{dplyr::arrange()} does) so that the order is the same on
+every machine;
 \item a list of integer vectors of positions in \code{x} (from 1 to its size, any
 order, repeats allowed): one result element per list element, in list
 order. An empty group gives a missing element.
 }}
+
+\item{keys}{\code{FALSE} (the default) or \code{TRUE}: whether \code{span_squash_by()}
+returns a data frame with the group keys and the span sets (column
+\code{spans}) rather than the span sets alone. The keys are a column \code{key}
+(the distinct values of a grouping vector, or the names or positions of a
+list of groups), or the columns of a data frame \code{by}.}
 }
 \value{
 A span-set vector in the time zone of \code{x}: of size 1 for
-\code{span_squash()}, with one element per group for \code{span_squash_by()}.
+\code{span_squash()}, with one element per group for \code{span_squash_by()}; or,
+with \code{keys = TRUE}, a data frame of the keys and that vector.
 }
 \description{
 \code{span_squash()} merges every element of \code{x} into a single span set: all
@@ -55,6 +63,7 @@ span_squash(c(x, NA), na_rm = TRUE)
 who <- c("ann", "bob", "ann", "bob")
 span_squash_by(x, who)
 span_squash_by(x, list(1:2, c(4, 3), integer()))
+span_squash_by(x, who, keys = TRUE)
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.

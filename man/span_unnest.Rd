@@ -16,7 +16,7 @@ missing times; \code{"drop"} gives it no row.}
 \code{size} column.}
 }
 \value{
-A data frame with the columns \code{key} (double), \code{start} and \code{end}
+A data frame with the columns \code{key} (integer), \code{start} and \code{end}
 (\code{POSIXct}) and, with \code{with_size = TRUE}, \code{size} (integer); rows in the
 order of the elements and, within an element, of its spans.
 }

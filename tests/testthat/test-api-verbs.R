@@ -85,6 +85,8 @@ test_that("one-operand verbs call the routine of their operand kind", {
       if (kind == "spanset" && v[[2]] == "start") parts <- parts[1:2]
       if (kind == "spanset" && v[[2]] == "end") parts <- parts[c(1, 3)]
       want <- do.call(cpp(routine_of(kind, v[[2]])), c(parts, v[[4]]))
+      # The verb hands out the positions as integers.
+      if (v[[2]] == "unnest") want$key <- as.integer(want$key)
       expect_result(do.call(v[[1]], c(list(x), v[[3]])), want, tz)
     }
   }
@@ -142,7 +144,7 @@ test_that("read-back verbs stamp the time zone of x", {
   expect_identical(span_length(x), c(7200, 0, NA))
   df <- span_unnest(x, on_empty = "drop", with_size = TRUE)
   expect_named(df, c("key", "start", "end", "size"))
-  expect_identical(df$key, c(1, 1, 3))
+  expect_identical(df$key, c(1L, 1L, 3L))
   expect_identical(df$start, .POSIXct(c(0, 7200, NA), tz = "Asia/Tokyo"))
   expect_identical(df$size, c(2L, 2L, NA))
   expect_identical(nrow(span_unnest(x)), 4L)
@@ -166,4 +168,38 @@ test_that("squash_by groups by sorted distinct values or by position lists", {
   expect_identical(rec_of(span_squash_by(x, list(c(3, 1, 2), integer(), 4:5), na_rm = TRUE)),
                    S(c(1, 3, 5, 6), NA, c(10, 11)))
   expect_identical(rec_of(span_squash_by(x, list())), S())
+})
+
+test_that("span_size() counts spans, with NA for NA and 0 for empty", {
+  expect_identical(span_size(SS(c(1, 2, 5, 6), c(3, 4), NA, numeric())), c(2L, 1L, NA, 0L))
+  expect_identical(span_size(span_intersect(SS(c(1, 2)), SS(c(5, 6)))), 0L)
+})
+
+test_that("span_unnest() keys rows by integer positions", {
+  expect_identical(span_unnest(SS(numeric(), c(1, 2, 5, 6)))$key, c(1L, 2L, 2L))
+})
+
+test_that("a missing operand is reported against the verb the user called", {
+  x <- SS(c(1, 2))
+  err <- tryCatch(span_union(x), error = identity)
+  expect_match(conditionMessage(err), "`y` is absent but must be supplied.", fixed = TRUE)
+  expect_identical(conditionCall(err)[[1]], quote(span_union))
+})
+
+test_that("span_squash_by() orders string keys byte by byte and can return them", {
+  x <- SS(c(1, 2), c(3, 4), c(5, 6), c(7, 8), c(9, 10))
+  by <- c("b", "a", "B", "A", NA)
+  res <- span_squash_by(x, by, keys = TRUE)
+  expect_identical(res$key, c("A", "B", "a", "b", NA))
+  expect_identical(res$spans, span_squash_by(x, by))
+  expect_identical(span_start(res$spans), span_start(x)[c(4, 3, 2, 1, 5)])
+  withr_locale <- Sys.getlocale("LC_COLLATE")
+  on.exit(Sys.setlocale("LC_COLLATE", withr_locale))
+  if (nzchar(Sys.setlocale("LC_COLLATE", "C.UTF-8"))) {
+    expect_identical(span_squash_by(x, by, keys = TRUE)$key, c("A", "B", "a", "b", NA))
+  }
+  expect_identical(span_squash_by(x, list(g = 1:2, h = 3L), keys = TRUE)$key, c("g", "h"))
+  df <- span_squash_by(x, data.frame(p = c(1, 1, 2, 2, 2), q = c("u", "v", "u", "u", "u")), keys = TRUE)
+  expect_named(df, c("p", "q", "spans"))
+  expect_identical(span_size(df$spans), c(1L, 1L, 3L))
 })
