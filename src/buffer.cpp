@@ -19,6 +19,24 @@ SEXP make_record(SEXP size, SEXP starts, SEXP ends) {
   return rec;
 }
 
+SEXP make_data_frame(const char* const* names, const SEXP* columns, int ncol, R_xlen_t rows) {
+  SEXP df = protect(Rf_allocVector(VECSXP, ncol));
+  SEXP nms = protect(Rf_allocVector(STRSXP, ncol));
+  for (int j = 0; j < ncol; ++j) {
+    SET_VECTOR_ELT(df, j, columns[j]);
+    SET_STRING_ELT(nms, j, Rf_mkChar(names[j]));
+  }
+  Rf_setAttrib(df, R_NamesSymbol, nms);
+  Rf_setAttrib(df, R_ClassSymbol, protect(Rf_mkString("data.frame")));
+  SEXP row_names = protect(Rf_allocVector(INTSXP, rows > 0 ? 2 : 0));
+  if (rows > 0) {
+    INTEGER(row_names)[0] = NA_INTEGER;
+    INTEGER(row_names)[1] = -static_cast<int>(rows);
+  }
+  Rf_setAttrib(df, R_RowNamesSymbol, row_names);
+  return df;
+}
+
 SEXP SpansetBuffer::get_results() const { return make_record(size, starts, ends); }
 
 SEXP spanset_result_empty() {

@@ -105,6 +105,10 @@ class SpansetBuffer {
 // These, like everything a guarded body builds, return protected objects.
 SEXP make_record(SEXP size, SEXP starts, SEXP ends);
 
+// A data frame of `ncol` finished columns of `rows` rows each, with compact
+// row names c(NA, -rows), as as.data.frame() would make it.
+SEXP make_data_frame(const char* const* names, const SEXP* columns, int ncol, R_xlen_t rows);
+
 SEXP spanset_result_empty();
 SEXP spanset_result_na();
 SEXP spanset_result_hole();

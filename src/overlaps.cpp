@@ -224,21 +224,9 @@ bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
 // ---- results -----------------------------------------------------------------
 
 SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
-  SEXP df = protect(Rf_allocVector(VECSXP, 2));
-  SEXP names = protect(Rf_allocVector(STRSXP, 2));
-  SET_VECTOR_ELT(df, 0, needles);
-  SET_VECTOR_ELT(df, 1, haystack);
-  SET_STRING_ELT(names, 0, Rf_mkChar("needles"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("haystack"));
-  Rf_setAttrib(df, R_NamesSymbol, names);
-  Rf_setAttrib(df, R_ClassSymbol, protect(Rf_mkString("data.frame")));
-  SEXP row_names = protect(Rf_allocVector(INTSXP, rows > 0 ? 2 : 0));
-  if (rows > 0) {
-    INTEGER(row_names)[0] = NA_INTEGER;
-    INTEGER(row_names)[1] = -static_cast<int>(rows);
-  }
-  Rf_setAttrib(df, R_RowNamesSymbol, row_names);
-  return df;
+  static const char* const names[] = {"needles", "haystack"};
+  const SEXP columns[] = {needles, haystack};
+  return make_data_frame(names, columns, 2, rows);
 }
 
 // Groups the pairs by needle, each group in haystack order and without
@@ -495,23 +483,9 @@ SEXP spanset_coverage(const SpansetVectorView& view, const StringArg& tzone) {
   stamp.apply(start);
   stamp.apply(end);
 
-  SEXP df = protect(Rf_allocVector(VECSXP, 3));
-  SEXP names = protect(Rf_allocVector(STRSXP, 3));
-  SET_VECTOR_ELT(df, 0, start);
-  SET_VECTOR_ELT(df, 1, end);
-  SET_VECTOR_ELT(df, 2, count);
-  SET_STRING_ELT(names, 0, Rf_mkChar("start"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("end"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("count"));
-  Rf_setAttrib(df, R_NamesSymbol, names);
-  Rf_setAttrib(df, R_ClassSymbol, protect(Rf_mkString("data.frame")));
-  SEXP row_names = protect(Rf_allocVector(INTSXP, rows > 0 ? 2 : 0));
-  if (rows > 0) {
-    INTEGER(row_names)[0] = NA_INTEGER;
-    INTEGER(row_names)[1] = -static_cast<int>(rows);
-  }
-  Rf_setAttrib(df, R_RowNamesSymbol, row_names);
-  return df;
+  static const char* const names[] = {"start", "end", "count"};
+  const SEXP columns[] = {start, end, count};
+  return make_data_frame(names, columns, 3, static_cast<R_xlen_t>(rows));
 }
 
 Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y) {

@@ -1,37 +1,17 @@
 #include "unnest.h"
 
+#include "buffer.h"
+
 namespace chronoset {
 
 void stop_too_many_rows(long long rows) {
   stop("The result would have %lld rows, more than a data frame can hold.", rows);
 }
 
-// What as.data.frame() makes of the named list of columns, built directly:
-// names, class, then compact row names c(NA, -rows) for the default 1..rows.
 SEXP make_unnest_frame(SEXP key, SEXP start, SEXP end, SEXP size, R_xlen_t rows) {
-  const bool with_size = size != R_NilValue;
-  const int ncol = with_size ? 4 : 3;
-  SEXP df = protect(Rf_allocVector(VECSXP, ncol));
-  SEXP names = protect(Rf_allocVector(STRSXP, ncol));
-  SET_VECTOR_ELT(df, 0, key);
-  SET_VECTOR_ELT(df, 1, start);
-  SET_VECTOR_ELT(df, 2, end);
-  SET_STRING_ELT(names, 0, Rf_mkChar("key"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("start"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("end"));
-  if (with_size) {
-    SET_VECTOR_ELT(df, 3, size);
-    SET_STRING_ELT(names, 3, Rf_mkChar("size"));
-  }
-  Rf_setAttrib(df, R_NamesSymbol, names);
-  Rf_setAttrib(df, R_ClassSymbol, protect(Rf_mkString("data.frame")));
-  SEXP row_names = protect(Rf_allocVector(INTSXP, rows > 0 ? 2 : 0));
-  if (rows > 0) {
-    INTEGER(row_names)[0] = NA_INTEGER;
-    INTEGER(row_names)[1] = -static_cast<int>(rows);
-  }
-  Rf_setAttrib(df, R_RowNamesSymbol, row_names);
-  return df;
+  static const char* const names[] = {"key", "start", "end", "size"};
+  const SEXP columns[] = {key, start, end, size};
+  return make_data_frame(names, columns, size != R_NilValue ? 4 : 3, rows);
 }
 
 }  // namespace chronoset
