@@ -26,6 +26,10 @@ class SpansetBuffer {
   long long count;
   std::vector<double>& pending_starts;
   std::vector<double>& pending_ends;
+  // Every empty element of the result refers to this one zero-length vector,
+  // as rep(list(double()), n) would: R copies a shared value before any
+  // change, and an empty vector has nothing to change.
+  SEXP empty;
 
   SpansetBuffer(long long n, int reserve)
       : size(protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(n)))),
@@ -34,7 +38,8 @@ class SpansetBuffer {
         sizes(INTEGER(size)),
         count(0),
         pending_starts(scratch<double>()),
-        pending_ends(scratch<double>()) {
+        pending_ends(scratch<double>()),
+        empty(protect(Rf_allocVector(REALSXP, 0))) {
     pending_starts.reserve(reserve);
     pending_ends.reserve(reserve);
   }
@@ -47,9 +52,21 @@ class SpansetBuffer {
     sizes[count++] = NA_INTEGER;
   }
 
-  void add_empty_element() { put(0, nullptr, nullptr); }
+  void add_empty_element() {
+    const R_xlen_t i = static_cast<R_xlen_t>(count++);
+    sizes[i] = 0;
+    SET_VECTOR_ELT(starts, i, empty);
+    SET_VECTOR_ELT(ends, i, empty);
+  }
 
-  void add_scalar_element(double start, double end) { put(1, &start, &end); }
+  // One span, the commonest result of interval operations: R's own scalar
+  // constructor fills the value without a separate data-pointer call.
+  void add_scalar_element(double start, double end) {
+    const R_xlen_t i = static_cast<R_xlen_t>(count++);
+    sizes[i] = 1;
+    SET_VECTOR_ELT(starts, i, Rf_ScalarReal(start));
+    SET_VECTOR_ELT(ends, i, Rf_ScalarReal(end));
+  }
 
   void add_inf_element() { add_scalar_element(R_NegInf, R_PosInf); }
 
@@ -87,6 +104,14 @@ class SpansetBuffer {
   // Each new vector is stored in its list before the next allocation, so it is
   // reachable from a protected object whenever the collector can run.
   void put(int k, const double* s, const double* e) {
+    if (k <= 1) {
+      if (k == 0) {
+        add_empty_element();
+      } else {
+        add_scalar_element(s[0], e[0]);
+      }
+      return;
+    }
     const R_xlen_t i = static_cast<R_xlen_t>(count);
     sizes[i] = k;
     SEXP vs = Rf_allocVector(REALSXP, k);

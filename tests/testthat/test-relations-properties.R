@@ -77,3 +77,19 @@ test_that("the one-span shortcut answers as the full scan does", {
                      relate_as("within", "point", "intvl", ps, ys, b))
   }
 })
+
+test_that("long interval pairs answer as their span-set forms do, past the first block", {
+  # Interval pairs of equal length run a blockwise loop of their own; the
+  # span-set path is the general one.
+  set.seed(31)
+  n <- 9000
+  xs <- rand_one(n)
+  ys <- rand_one(n)
+  for (rel in c("within", "overlaps")) {
+    for (b in c("[]", "()")) {
+      expect_identical(relate_as(rel, "intvl_flip", "intvl", xs, ys, b),
+                       relate_as(rel, "spanset", "spanset", xs, ys, b),
+                       label = paste(rel, b))
+    }
+  }
+})
