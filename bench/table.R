@@ -114,6 +114,13 @@ grp <- sample(rep(seq_len(g), each = 4L))
 by <- unname(split(seq_len(n), grp))
 irl <- split(IRanges(start = as.integer(sq_start), width = as.integer(sq_span)), grp)
 sqx <- spanset(.POSIXct(sq_start, "UTC"), .POSIXct(sq_start + sq_span, "UTC"))
+# The same groups with each group's elements next to each other, as a split
+# list holds them: the gather then reads memory in order.
+in_groups <- order(grp)
+sq_start_g <- sq_start[in_groups]
+sq_span_g <- sq_span[in_groups]
+by_adjacent <- unname(split(seq_len(n), grp[in_groups]))
+sq_size <- cpp("intvl_squash_by_cpp")(sq_start, sq_span, by, FALSE)$size
 sqs <- vctrs::field(sqx, "size"); sqst <- vctrs::field(sqx, "starts"); sqen <- vctrs::field(sqx, "ends")
 
 # Interval overlaps, and the two-double comparison floor.
@@ -159,6 +166,12 @@ rows <- list(
   list("squash by group, 4 per group (routine)", g,
        quote(cpp("intvl_squash_by_cpp")(sq_start, sq_span, by, FALSE)),
        quote(IRanges::reduce(irl)), "IRanges::reduce on a split list"),
+  list("  the same, each group's elements adjacent", g,
+       quote(cpp("intvl_squash_by_cpp")(sq_start_g, sq_span_g, by_adjacent, FALSE)),
+       quote(IRanges::reduce(irl)), "IRanges::reduce on a split list"),
+  list("  the same against its allocation floor", g,
+       quote(cpp("intvl_squash_by_cpp")(sq_start, sq_span, by, FALSE)),
+       quote(floor_record(sq_size)), "allocating the result record (C)"),
   list("span_squash_by(), positions list", g,
        quote(span_squash_by(sqx, by)),
        quote(cpp("spanset_squash_by_cpp")(sqs, sqst, sqen, by, FALSE)), "its routine"),
