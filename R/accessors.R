@@ -38,8 +38,9 @@ span_end <- function(x) {
 }
 
 spanset_only <- function(x, call) {
-  if (is_interval(x)) {
-    abort_arg("`x` must be a span set, not a lubridate Interval. Convert it with `as_spanset()`.", call)
+  if (is_interval(x) || is_iv(x)) {
+    abort_arg(sprintf("`x` must be a span set, not %s. Convert it with `as_spanset()`.",
+                      if (is_iv(x)) "an ivs interval" else "a lubridate Interval"), call)
   }
   operand(x, "x", "spanset", call)
 }

@@ -99,8 +99,8 @@ spanset <- function(start, end, tzone = NULL) {
   }
   if (missing(start)) abort_arg("`start` is absent but `end` is given.", call)
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
-  check_posixct(start, "start", call)
-  check_posixct(end, "end", call)
+  start <- datetime_arg(start, "start", call)
+  end <- datetime_arg(end, "end", call)
   tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
     start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
@@ -122,14 +122,18 @@ as_spanset <- function(x) {
     op <- interval_operand(x, "x", call)
     return(new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), op$tzone))
   }
-  if (inherits(x, "POSIXct")) {
-    check_posixct(x, "x", call)
+  if (is_iv(x)) {
+    op <- iv_operand(x, "x", call)
+    return(new_spanset_record(op$args, op$tzone))
+  }
+  if (is_datetime(x)) {
+    x <- datetime_arg(x, "x", call)
     tz <- check_tzone_known(posixct_tzone(x), "x", call, has = TRUE)
     return(new_spanset_record(as_spanset_point_cpp(x), tz))
   }
   abort_arg(
-    sprintf("`x` must be a date-time vector, a lubridate Interval or a span set, not %s.",
-            describe(x)),
+    sprintf("`x` must be a date-time vector, an interval vector (lubridate or ivs) or a span set, not %s.%s",
+            describe(x), datetime_hint(x)),
     call
   )
 }
