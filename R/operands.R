@@ -175,6 +175,12 @@ tzone_union <- function(x, y) if (identical(x, "")) y else x
 
 is_interval <- function(x) isS4(x) && inherits(x, "Interval")
 
+# An Interval's own zone, else that of its starts.
+interval_tzone <- function(x) {
+  tz <- x@tzone
+  if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(x@start)
+}
+
 # ---- operands ---------------------------------------------------------------
 #
 # An operand is list(kind, args, n, tzone): `kind` is "spanset", "intvl" or
@@ -198,13 +204,12 @@ spanset_operand <- function(x) {
 interval_operand <- function(x, arg, call) {
   start <- x@start
   span <- x@.Data
-  tz <- x@tzone
   numeric_type <- c("double", "integer")
   if (!(typeof(start) %in% numeric_type) || !(typeof(span) %in% numeric_type) ||
       length(span) != length(start)) {
     abort_arg(sprintf("`%s` is a malformed Interval: its starts and lengths do not pair up.", arg), call)
   }
-  tz <- if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(start)
+  tz <- interval_tzone(x)
   check_tzone_known(tz, arg, call, has = TRUE)
   list(
     kind = "intvl",

@@ -176,6 +176,56 @@ vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = ""
   x
 }
 
+# Date-times combine with span sets as instants, so `c(x, time)` and row
+# binds of data frames whose columns differ in this way just work. The time
+# zone follows the rule for two span sets.
+
+#' @method vec_ptype2 chronoset_spanset.POSIXct
+#' @export
+vec_ptype2.chronoset_spanset.POSIXct <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), posixct_tzone(y)))
+}
+
+#' @method vec_ptype2 POSIXct.chronoset_spanset
+#' @export
+vec_ptype2.POSIXct.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(posixct_tzone(x), spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.POSIXct
+#' @export
+vec_cast.chronoset_spanset.POSIXct <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  if (!(is.double(x) || is.integer(x))) {
+    abort_arg(sprintf("`%s` is a malformed date-time vector.", if (nzchar(x_arg)) x_arg else "x"), call)
+  }
+  new_spanset_record(as_spanset_point_cpp(x), tz)
+}
+
+# A lubridate Interval is one span per element, and combines the same way.
+
+#' @method vec_ptype2 chronoset_spanset.Interval
+#' @export
+vec_ptype2.chronoset_spanset.Interval <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), interval_tzone(y)))
+}
+
+#' @method vec_ptype2 Interval.chronoset_spanset
+#' @export
+vec_ptype2.Interval.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(interval_tzone(x), spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.Interval
+#' @export
+vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  op <- interval_operand(x, if (nzchar(x_arg)) x_arg else "x", call)
+  new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
+}
+
 # ---- order and matching -----------------------------------------------------
 #
 # Elements sort chronologically: lexicographically over their spans (first
