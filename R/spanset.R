@@ -20,9 +20,32 @@ new_spanset_record <- function(rec, tzone) {
 #'
 #' `spanset()` builds a span-set vector from start and end date-times, one
 #' span per element. `as_spanset()` turns date-time points (each an instant,
-#' a span whose start equals its end), lubridate `Interval` objects (start
-#' plus signed length) or span sets into a span-set vector. `is_spanset()`
-#' tests for one.
+#' a span whose start equals its end), interval vectors (lubridate `Interval`,
+#' a start plus a signed length, or ivs intervals) or span sets into a
+#' span-set vector. `is_spanset()` tests for one.
+#'
+#' @section Inputs:
+#' These forms are accepted by the constructors and, wherever a verb takes
+#' date-times or intervals, by every verb:
+#' * date-times: `POSIXct`; `POSIXlt` (as `strptime()` gives), in its own
+#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`;
+#' * a logical `NA` vector (vctrs' unspecified value, which a bare `NA` is),
+#'   as missing date-times in local time, so that the time zone of the other
+#'   input wins: `spanset(NA, NA)` is one `NA` element, and `c(x, NA)`
+#'   appends one. Verbs that take only span sets read it as `NA` elements;
+#' * lubridate `Interval` vectors;
+#' * ivs interval vectors of date-times or dates (converted as above, in the
+#'   time zone of their starts). ivs intervals are half-open, `[start, end)`;
+#'   chronoset reads each as the closed span `[start, end]`, so its end
+#'   belongs to it. ivs need not be installed to read them.
+#'
+#' Numbers and strings are refused: make date-times of them with
+#' `as.POSIXct()` first, which is where their time zone and format are
+#' settled. Date-times also combine with span sets through vctrs, as
+#' instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
+#' spanset())` and `dplyr::bind_rows()` of data frames whose columns differ
+#' this way; lubridate `Interval` vectors combine and cast as one span each.
+#' [as_interval()], [as_iv()] and `as.data.frame()` convert back.
 #'
 #' Every element of a span-set vector is missing (`NA`), empty (a hole,
 #' printed `{}`), or one or more spans sorted by start that do not overlap,
@@ -55,15 +78,16 @@ new_spanset_record <- function(rec, tzone) {
 #' of the rest (`print(x, width = Inf)` shows every span); `format()` and
 #' `as.character()` give the whole text.
 #'
-#' @param start,end Date-times (`POSIXct`), recycled to a common size by
+#' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`, see
+#'   Inputs), recycled to a common size by
 #'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
 #'   without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
 #'   `end` when `start` has none).
-#' @param x For `as_spanset()`: a `POSIXct` vector, a lubridate `Interval`
-#'   vector, or a span-set vector (returned unchanged). For `is_spanset()`:
-#'   any object.
+#' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
+#'   `Date`), an interval vector (lubridate `Interval` or ivs), or a span-set
+#'   vector (returned unchanged). For `is_spanset()`: any object.
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
@@ -92,6 +116,13 @@ new_spanset_record <- function(rec, tzone) {
 #' if (requireNamespace("lubridate", quietly = TRUE)) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
 #' }
+#'
+#' # dates are midnight UTC; strptime() output keeps its time zone
+#' spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+#' spanset(strptime("2024-03-04 09:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"),
+#'   strptime("2024-03-04 17:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"))
+#' spanset(NA, NA)
+#' c(x, start[1], NA)
 spanset <- function(start, end, tzone = NULL) {
   call <- environment()
   if (missing(start) && missing(end)) {
