@@ -32,7 +32,8 @@ new_spanset_record <- function(rec, tzone) {
 #' * a logical `NA` vector (vctrs' unspecified value, which a bare `NA` is),
 #'   as missing date-times in local time, so that the time zone of the other
 #'   input wins: `spanset(NA, NA)` is one `NA` element, and `c(x, NA)`
-#'   appends one. Verbs that take only span sets read it as `NA` elements;
+#'   appends one. A verb that takes span sets but not date-times reads it as
+#'   `NA` elements;
 #' * lubridate `Interval` vectors;
 #' * ivs interval vectors of date-times or dates (converted as above, in the
 #'   time zone of their starts). ivs intervals are half-open, `[start, end)`;
@@ -41,8 +42,8 @@ new_spanset_record <- function(rec, tzone) {
 #'
 #' Numbers and strings are refused: make date-times of them with
 #' `as.POSIXct()` first, which is where their time zone and format are
-#' settled. Date-times also combine with span sets through vctrs, as
-#' instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
+#' settled. `POSIXct` and `Date` vectors also combine with span sets through
+#' vctrs, as instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
 #' spanset())` and `dplyr::bind_rows()` of data frames whose columns differ
 #' this way; lubridate `Interval` vectors combine and cast as one span each.
 #' [as_interval()], [as_iv()] and `as.data.frame()` convert back.
@@ -232,6 +233,26 @@ vec_cast.chronoset_spanset.POSIXct <- function(x, to, ..., x_arg = "", to_arg = 
     abort_arg(sprintf("`%s` is a malformed date-time vector.", if (nzchar(x_arg)) x_arg else "x"), call)
   }
   new_spanset_record(as_spanset_point_cpp(x), tz)
+}
+
+# Dates take part as midnight UTC, as they do as inputs.
+
+#' @method vec_ptype2 chronoset_spanset.Date
+#' @export
+vec_ptype2.chronoset_spanset.Date <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), "UTC"))
+}
+
+#' @method vec_ptype2 Date.chronoset_spanset
+#' @export
+vec_ptype2.Date.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union("UTC", spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.Date
+#' @export
+vec_cast.chronoset_spanset.Date <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  vec_cast.chronoset_spanset.POSIXct(as_datetime(x) %||% x, to, x_arg = x_arg, to_arg = to_arg, call = call)
 }
 
 # A lubridate Interval is one span per element, and combines the same way.

@@ -48,7 +48,8 @@ time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"};
 \item a logical \code{NA} vector (vctrs' unspecified value, which a bare \code{NA} is),
 as missing date-times in local time, so that the time zone of the other
 input wins: \code{spanset(NA, NA)} is one \code{NA} element, and \code{c(x, NA)}
-appends one. Verbs that take only span sets read it as \code{NA} elements;
+appends one. A verb that takes span sets but not date-times reads it as
+\code{NA} elements;
 \item lubridate \code{Interval} vectors;
 \item ivs interval vectors of date-times or dates (converted as above, in the
 time zone of their starts). ivs intervals are half-open, \verb{[start, end)};
@@ -58,8 +59,8 @@ belongs to it. ivs need not be installed to read them.
 
 Numbers and strings are refused: make date-times of them with
 \code{as.POSIXct()} first, which is where their time zone and format are
-settled. Date-times also combine with span sets through vctrs, as
-instants: \code{c(x, time)}, \code{vctrs::vec_c()}, \code{vctrs::vec_cast(time, spanset())} and \code{dplyr::bind_rows()} of data frames whose columns differ
+settled. \code{POSIXct} and \code{Date} vectors also combine with span sets through
+vctrs, as instants: \code{c(x, time)}, \code{vctrs::vec_c()}, \code{vctrs::vec_cast(time, spanset())} and \code{dplyr::bind_rows()} of data frames whose columns differ
 this way; lubridate \code{Interval} vectors combine and cast as one span each.
 \code{\link[=as_interval]{as_interval()}}, \code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
 

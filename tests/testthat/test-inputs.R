@@ -106,7 +106,7 @@ test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
   expect_error(as_spanset(factor("09:00")), "not a <factor> object.", fixed = TRUE)
 })
 
-test_that("date-times combine with span sets as instants, zones as for two span sets", {
+test_that("date-times and dates combine with span sets as instants, zones as for two span sets", {
   x <- SS(c(1, 2), tzone = "")
   p <- .POSIXct(c(5, NA), tz = "Europe/Berlin")
   y <- c(x, p)
@@ -122,6 +122,12 @@ test_that("date-times combine with span sets as instants, zones as for two span 
   expect_identical(cast, as_spanset(.POSIXct(c(5, NA), tz = "Asia/Tokyo")))
   expect_error(vctrs::vec_cast(p, structure(spanset(), tzone = "Mars/Base")), "not a known time zone")
   expect_error(vctrs::vec_cast(1, spanset()), class = "vctrs_error_incompatible_type")
+
+  # dates as midnight UTC
+  d <- c(SS(c(1, 2), tzone = ""), as.Date("1970-01-02"))
+  expect_identical(rec_of(d), S(c(1, 2), c(86400, 86400)))
+  expect_identical(attr(d, "tzone"), "UTC")
+  expect_identical(vctrs::vec_cast(as.Date(NA), spanset(tzone = "Asia/Tokyo")), spanset(NA, NA, tzone = "Asia/Tokyo"))
 
   df <- vctrs::vec_rbind(data.frame(id = 1L, s = x), data.frame(id = 2L, s = p[1]))
   expect_identical(rec_of(df$s), S(c(1, 2), c(5, 5)))
