@@ -61,10 +61,9 @@
 #'   as_interval(c(x, two), on_misfit = "na")
 #' }
 #'
+#' # printing it needs ivs; its parts are plain date-times
 #' iv <- as_iv(x)
-#' if (requireNamespace("ivs", quietly = TRUE)) {
-#'   iv
-#' }
+#' vctrs::field(iv, "end")
 #' as_spanset(iv)
 as.data.frame.chronoset_spanset <- function(x, row.names = NULL, optional = FALSE, ...,
                                             on_empty = "keep", with_size = FALSE) {

@@ -36,7 +36,8 @@ new_spanset_record <- function(rec, tzone) {
 #'   `NA` elements;
 #' * lubridate `Interval` vectors;
 #' * ivs interval vectors of date-times or dates (converted as above, in the
-#'   time zone of their starts). ivs intervals are half-open, `[start, end)`;
+#'   time zone of their starts, or of their ends when the starts are in local
+#'   time). ivs intervals are half-open, `[start, end)`;
 #'   chronoset reads each as the closed span `[start, end]`, so its end
 #'   belongs to it. ivs need not be installed to read them.
 #'
@@ -79,10 +80,9 @@ new_spanset_record <- function(rec, tzone) {
 #' of the rest (`print(x, width = Inf)` shows every span); `format()` and
 #' `as.character()` give the whole text.
 #'
-#' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`, see
-#'   Inputs), recycled to a common size by
-#'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
-#'   without them for a span-set vector of size 0.
+#' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`; see Inputs),
+#'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
+#'   size 1). Call `spanset()` without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
 #'   `end` when `start` has none).

@@ -89,9 +89,8 @@ if (requireNamespace("lubridate", quietly = TRUE)) {
   as_interval(c(x, two), on_misfit = "na")
 }
 
+# printing it needs ivs; its parts are plain date-times
 iv <- as_iv(x)
-if (requireNamespace("ivs", quietly = TRUE)) {
-  iv
-}
+vctrs::field(iv, "end")
 as_spanset(iv)
 }

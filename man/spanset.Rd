@@ -13,10 +13,9 @@ as_spanset(x)
 is_spanset(x)
 }
 \arguments{
-\item{start, end}{Date-times (\code{POSIXct}, \code{POSIXlt} or \code{Date}, see
-Inputs), recycled to a common size by
-vctrs' rule (equal sizes, or one of them of size 1). Call \code{spanset()}
-without them for a span-set vector of size 0.}
+\item{start, end}{Date-times (\code{POSIXct}, \code{POSIXlt} or \code{Date}; see Inputs),
+recycled to a common size by vctrs' rule (equal sizes, or one of them of
+size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 
 \item{tzone}{The time zone of the result, a single string: a zone name or
 \code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
@@ -52,7 +51,8 @@ appends one. A verb that takes span sets but not date-times reads it as
 \code{NA} elements;
 \item lubridate \code{Interval} vectors;
 \item ivs interval vectors of date-times or dates (converted as above, in the
-time zone of their starts). ivs intervals are half-open, \verb{[start, end)};
+time zone of their starts, or of their ends when the starts are in local
+time). ivs intervals are half-open, \verb{[start, end)};
 chronoset reads each as the closed span \verb{[start, end]}, so its end
 belongs to it. ivs need not be installed to read them.
 }
