@@ -6,7 +6,8 @@
 #' first span) and `span_end()` the latest (the end of its last span), as
 #' date-times in the time zone of `x`. Missing and empty elements give `NA`.
 #'
-#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param x A span set ([spanset()]) or an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]).
 #' @return A `POSIXct` vector of the size of `x`.
 #' @name span_start
 #' @export
@@ -38,8 +39,9 @@ span_end <- function(x) {
 }
 
 spanset_only <- function(x, call) {
-  if (is_interval(x)) {
-    abort_arg("`x` must be a span set, not a lubridate Interval. Convert it with `as_spanset()`.", call)
+  if (is_interval(x) || is_iv(x)) {
+    abort_arg(sprintf("`x` must be a span set, not %s. Convert it with `as_spanset()`.",
+                      if (is_iv(x)) "an ivs interval" else "a lubridate Interval"), call)
   }
   operand(x, "x", "spanset", call)
 }
@@ -72,8 +74,8 @@ span_points <- function(x) {
 #' has length 0 wherever it lies, also at `-Inf` or `Inf`. Empty elements have
 #' length 0, missing elements `NA`.
 #'
-#' @param x A span set ([spanset()]); `span_size()` also takes a lubridate
-#'   `Interval` vector.
+#' @param x A span set ([spanset()]); `span_size()` also takes an interval
+#'   vector (lubridate `Interval` or ivs).
 #' @return `span_length()`: a double vector of the size of `x`.
 #'   `span_lengths()`: a list of double vectors, one per element, with a
 #'   single 0 for an empty element and a single `NA` for a missing one.
@@ -126,7 +128,8 @@ span_size <- function(x) {
 #' size); an empty element keeps one such row with size 0 unless `on_empty` is
 #' `"drop"`.
 #'
-#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param x A span set ([spanset()]) or an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]).
 #' @param on_empty `"keep"` (the default) gives an empty element one row with
 #'   missing times; `"drop"` gives it no row.
 #' @param with_size `FALSE` (the default) or `TRUE`: whether to add the

@@ -7,8 +7,10 @@
 #' way R works on numbers.
 #'
 #' @section Building span sets:
-#' [spanset()] from start and end times, [as_spanset()] from date-time points,
-#' lubridate `Interval` objects or span sets, and [is_spanset()] to test.
+#' [spanset()] from start and end times, [as_spanset()] from date-time points
+#' (`POSIXct`, `POSIXlt` or `Date`), lubridate `Interval` objects, ivs
+#' intervals or span sets, and [is_spanset()] to test; [as_interval()],
+#' [as_iv()] and `as.data.frame()` convert back.
 #' Span-set vectors are built on vctrs: they subset, combine with `c()`,
 #' repeat, recycle and sit in data frames like any other vector, and keep
 #' their time zone, which is used only for display and for the date-times
@@ -27,7 +29,7 @@
 #'   [span_length()], [span_lengths()], [span_unnest()].
 #' * Time zones: [tzone_is_valid()].
 #'
-#' Two-operand verbs take span sets and lubridate intervals in any pairing
+#' Two-operand verbs take span sets and intervals in any pairing
 #' ([span_within()] also takes date-time points on the left) and follow
 #' vctrs' recycling rule: the sizes must be equal, or one of them must be 1.
 #' The joins pair every element of one vector with every element of the other

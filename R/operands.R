@@ -24,14 +24,66 @@ describe <- function(x) {
   if (is.list(x)) {
     return("a list")
   }
-  sprintf("a %s vector", typeof(x))
+  type <- typeof(x)
+  sprintf("%s %s vector", if (type == "integer") "an" else "a", type)
 }
 
-check_posixct <- function(x, arg, call) {
-  if (!inherits(x, "POSIXct") || !(is.double(x) || is.integer(x))) {
-    abort_arg(sprintf("`%s` must be a date-time (POSIXct) vector, not %s.", arg, describe(x)), call)
+# Turns date-times in the forms R users hold them into POSIXct: Date as
+# midnight UTC, POSIXlt in its own zone, and an all-NA logical (vctrs'
+# unspecified value, what a bare `NA` is) as missing times in local time, so
+# that the other operand's zone wins. Anything else gives NULL.
+as_datetime <- function(x) {
+  if (inherits(x, "POSIXct")) {
+    return(if (is.double(x) || is.integer(x)) x)
   }
-  invisible(x)
+  if (inherits(x, "Date")) {
+    if (!(is.double(x) || is.integer(x))) return(NULL)
+    return(.POSIXct(as.double(unclass(x)) * 86400, tz = "UTC"))
+  }
+  if (inherits(x, "POSIXlt")) {
+    return(as.POSIXct(x))
+  }
+  if (is_unspecified(x)) {
+    return(.POSIXct(rep(NA_real_, length(x)), tz = ""))
+  }
+  NULL
+}
+
+# vctrs' unspecified value: a logical vector of missing values and no class.
+# A logical vector of size 0 is an ordinary logical vector to vctrs, and is
+# refused here too.
+is_unspecified <- function(x) {
+  is.logical(x) && (!is.object(x) || inherits(x, "vctrs_unspecified")) &&
+    length(x) > 0L && all(is.na(x))
+}
+
+is_datetime <- function(x) {
+  inherits(x, c("POSIXct", "POSIXlt", "Date")) || is_unspecified(x)
+}
+
+# Numbers and strings are the usual near misses: say how to make date-times.
+datetime_hint <- function(x, to_spanset = FALSE) {
+  if (is.object(x) || !(is.numeric(x) || is.character(x))) {
+    return("")
+  }
+  if (to_spanset) {
+    " Convert numbers and strings with `as.POSIXct()`, then make span sets with `spanset()` or `as_spanset()`."
+  } else {
+    " Convert numbers and strings with `as.POSIXct()`."
+  }
+}
+
+# A date-time argument of a constructor, as POSIXct.
+datetime_arg <- function(x, arg, call) {
+  dt <- as_datetime(x)
+  if (is.null(dt)) {
+    abort_arg(
+      sprintf("`%s` must be a date-time vector (POSIXct, POSIXlt or Date), not %s.%s",
+              arg, describe(x), datetime_hint(x)),
+      call
+    )
+  }
+  dt
 }
 
 check_string <- function(x, arg, call) {
@@ -123,6 +175,12 @@ tzone_union <- function(x, y) if (identical(x, "")) y else x
 
 is_interval <- function(x) isS4(x) && inherits(x, "Interval")
 
+# An Interval's own zone, else that of its starts.
+interval_tzone <- function(x) {
+  tz <- x@tzone
+  if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(x@start)
+}
+
 # ---- operands ---------------------------------------------------------------
 #
 # An operand is list(kind, args, n, tzone): `kind` is "spanset", "intvl" or
@@ -146,18 +204,49 @@ spanset_operand <- function(x) {
 interval_operand <- function(x, arg, call) {
   start <- x@start
   span <- x@.Data
-  tz <- x@tzone
   numeric_type <- c("double", "integer")
   if (!(typeof(start) %in% numeric_type) || !(typeof(span) %in% numeric_type) ||
       length(span) != length(start)) {
     abort_arg(sprintf("`%s` is a malformed Interval: its starts and lengths do not pair up.", arg), call)
   }
-  tz <- if (is.character(tz) && length(tz) >= 1L && !is.na(tz[[1]])) tz[[1]] else posixct_tzone(start)
+  tz <- interval_tzone(x)
   check_tzone_known(tz, arg, call, has = TRUE)
   list(
     kind = "intvl",
     args = list(start = start, span = span),
     n = length(start),
+    tzone = tz
+  )
+}
+
+# An ivs interval vector is a record of starts and ends, read as closed
+# spans. Its fields are read directly, so ivs is needed only by whoever made
+# `x`.
+is_iv <- function(x) inherits(x, "ivs_iv")
+
+iv_operand <- function(x, arg, call) {
+  fields <- if (vctrs::vec_is(x)) vctrs::fields(x)
+  if (!all(c("start", "end") %in% fields)) {
+    abort_arg(sprintf("`%s` is a malformed ivs interval: it has no `start` and `end` fields.", arg), call)
+  }
+  start <- as_datetime(vctrs::field(x, "start"))
+  end <- as_datetime(vctrs::field(x, "end"))
+  if (is.null(start) || is.null(end)) {
+    abort_arg(
+      sprintf("`%s` must be an ivs interval of date-times or dates, not of %s.",
+              arg, describe(vctrs::field(x, "start"))),
+      call
+    )
+  }
+  tz <- tzone_union(
+    check_tzone_known(posixct_tzone(start), arg, call, has = TRUE),
+    check_tzone_known(posixct_tzone(end), arg, call, has = TRUE)
+  )
+  rec <- as_spanset_range_cpp(start, end)
+  list(
+    kind = "spanset",
+    args = list(size = rec[["size"]], starts = rec[["starts"]], ends = rec[["ends"]]),
+    n = length(rec[["size"]]),
     tzone = tz
   )
 }
@@ -169,10 +258,12 @@ point_operand <- function(x, arg, call) {
 
 kind_names <- c(
   spanset = "a span set",
-  intvl = "a lubridate Interval",
-  point = "a date-time (POSIXct) vector"
+  intvl = "an interval vector (lubridate or ivs)",
+  point = "a date-time vector (POSIXct, POSIXlt or Date)"
 )
 
+# Interval vectors of both packages stand for the "intvl" kind: lubridate's
+# go to the interval routines as they are, ivs ones are read as span sets.
 operand <- function(x, arg, kinds, call) {
   # Forcing a missing argument would blame this helper; name the verb instead.
   if (is.environment(call) && eval(call("missing", as.name(arg)), call)) {
@@ -184,9 +275,15 @@ operand <- function(x, arg, kinds, call) {
   if ("intvl" %in% kinds && is_interval(x)) {
     return(interval_operand(x, arg, call))
   }
-  if ("point" %in% kinds && inherits(x, "POSIXct")) {
-    check_posixct(x, arg, call)
-    return(point_operand(x, arg, call))
+  if ("intvl" %in% kinds && is_iv(x)) {
+    return(iv_operand(x, arg, call))
+  }
+  if ("point" %in% kinds && is_datetime(x)) {
+    return(point_operand(datetime_arg(x, arg, call), arg, call))
+  }
+  # A bare NA is missing whatever it stands for, as vctrs reads it.
+  if ("spanset" %in% kinds && is_unspecified(x)) {
+    return(spanset_operand(new_spanset_record(as_spanset_point_cpp(rep(NA_real_, length(x))), "")))
   }
   wanted <- kind_names[kinds]
   wanted <- if (length(wanted) == 1L) {
@@ -194,7 +291,11 @@ operand <- function(x, arg, kinds, call) {
   } else {
     paste0(paste(wanted[-length(wanted)], collapse = ", "), " or ", wanted[length(wanted)])
   }
-  hint <- if (inherits(x, "POSIXct")) " Turn date-times into instants with `as_spanset()`." else ""
+  hint <- if (is_datetime(x) && !is_unspecified(x)) {
+    " Turn date-times into instants with `as_spanset()`."
+  } else {
+    datetime_hint(x, to_spanset = !("point" %in% kinds))
+  }
   abort_arg(sprintf("`%s` must be %s, not %s.%s", arg, wanted, describe(x), hint), call)
 }
 

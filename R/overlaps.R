@@ -45,13 +45,15 @@ check_join_args <- function(type, bounds, call) {
 #' within nothing and contains nothing, as in the element-wise verbs; under
 #' `"equals"` it matches every empty element of the other side.
 #'
-#' Both vectors may be span sets, lubridate `Interval` vectors or date-time
-#' (`POSIXct`) vectors, whose points take part as instants; they need not
-#' have the same size. Elements of several spans are compared span by span,
-#' and each matching pair of elements is reported once.
+#' Both vectors may be span sets, interval vectors (lubridate or ivs) or
+#' date-time vectors (`POSIXct`, `POSIXlt` or `Date`), whose points take part
+#' as instants; they need not have the same size. Elements of several spans
+#' are compared span by span, and each matching pair of elements is reported
+#' once.
 #'
-#' @param needles,haystack Span sets ([spanset()]), lubridate `Interval`
-#'   vectors or date-time (`POSIXct`) vectors of points.
+#' @param needles,haystack Span sets ([spanset()]), interval vectors
+#'   (lubridate `Interval` or ivs) or date-time vectors (`POSIXct`, `POSIXlt`
+#'   or `Date`) of points; see [spanset()].
 #' @param type `"any"` (the default), `"within"`, `"contains"` or `"equals"`:
 #'   the relation a pair must satisfy, as above.
 #' @param bounds `"[]"` (the default) or `"()"`, as in [span_overlaps()]:
@@ -140,8 +142,9 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]")
 #' nothing. The spans of one element never overlap, so counting spans is
 #' counting elements.
 #'
-#' @param x A span set ([spanset()]), a lubridate `Interval` vector or a
-#'   date-time (`POSIXct`) vector of points (instants).
+#' @param x A span set ([spanset()]), an interval vector (lubridate
+#'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
+#'   of points (instants); see [spanset()].
 #' @return `span_splits()`: a span-set vector in the time zone of `x`, one
 #'   span per piece, in time order. `span_coverage()`: a data frame with
 #'   date-time columns `start` and `end` in the time zone of `x` and an

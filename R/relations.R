@@ -6,16 +6,17 @@
 #' every span of `x` inside one span of `y`. `span_overlaps()` tests whether
 #' `x` and `y` share any time.
 #'
-#' `x` and `y` may be span sets or lubridate `Interval` vectors in any pairing;
-#' `span_within()` also takes date-time points as `x`. Their sizes must be
+#' `x` and `y` may be span sets or interval vectors (lubridate or ivs) in any
+#' pairing; `span_within()` also takes date-time points as `x`. Their sizes must be
 #' equal or one of them must be 1 (vctrs' recycling rule). A missing element on
 #' either side gives `NA`; otherwise an empty element on either side gives
 #' `FALSE`.
 #'
-#' @param x For `span_within()`: a span set, a lubridate `Interval` vector or a
-#'   date-time (`POSIXct`) vector of points. For `span_overlaps()`: a span set
-#'   or a lubridate `Interval` vector.
-#' @param y A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param x For `span_within()`: a span set, an interval vector (lubridate
+#'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
+#'   of points. For `span_overlaps()`: a span set or an interval vector.
+#' @param y A span set ([spanset()]) or an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]).
 #' @param bounds `"[]"` (the default) compares spans as closed sets, so spans
 #'   that touch overlap and a point on the edge of a span lies within it;
 #'   `"()"` compares them as open sets, so spans must share time of positive

@@ -11,7 +11,7 @@ set_kinds <- c("spanset", "intvl")
 #' operand, `span_intersect()` the time covered by both, and `span_setdiff()`
 #' the time of `x` outside `y`.
 #'
-#' Both operands may be span sets or lubridate `Interval` vectors, in any
+#' Both operands may be span sets or interval vectors (lubridate or ivs), in any
 #' pairing. Their sizes must be equal or one of them must be 1 (vctrs'
 #' recycling rule); a size-0 operand with a size-1 operand gives size 0. A
 #' missing element on either side gives a missing element, also against an
@@ -27,7 +27,8 @@ set_kinds <- c("spanset", "intvl")
 #' inside a span of `y`. [set_semantics] sets out what each verb does with
 #' ends and instants, and what open bounds change.
 #'
-#' @param x,y Span sets ([spanset()]) or lubridate `Interval` vectors.
+#' @param x,y Span sets ([spanset()]) or interval vectors (lubridate
+#'   `Interval` or ivs; see [spanset()]).
 #' @param bounds How spans meet: `"[]"` (the default) treats spans as closed,
 #'   so two spans that only touch intersect in an instant and instants inside
 #'   or on the edge of the other operand are kept; `"()"` treats them as open,
@@ -111,7 +112,8 @@ span_setdiff <- function(x, y) {
 #' splits no gap of `span_invert()`. Missing elements stay missing. An element
 #' left without spans is empty.
 #'
-#' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
+#' @param x A span set ([spanset()]) or an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]).
 #' @param on_hole What `span_invert()` makes of an empty element: `"hole"`
 #'   (the default) keeps it empty, `"inf"` turns it into the whole time line,
 #'   `"na"` into a missing element. Interval elements are never empty.

@@ -20,9 +20,34 @@ new_spanset_record <- function(rec, tzone) {
 #'
 #' `spanset()` builds a span-set vector from start and end date-times, one
 #' span per element. `as_spanset()` turns date-time points (each an instant,
-#' a span whose start equals its end), lubridate `Interval` objects (start
-#' plus signed length) or span sets into a span-set vector. `is_spanset()`
-#' tests for one.
+#' a span whose start equals its end), interval vectors (lubridate `Interval`,
+#' a start plus a signed length, or ivs intervals) or span sets into a
+#' span-set vector. `is_spanset()` tests for one.
+#'
+#' @section Inputs:
+#' These forms are accepted by the constructors and, wherever a verb takes
+#' date-times or intervals, by every verb:
+#' * date-times: `POSIXct`; `POSIXlt` (as `strptime()` gives), in its own
+#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`;
+#' * a logical `NA` vector (vctrs' unspecified value, which a bare `NA` is),
+#'   as missing date-times in local time, so that the time zone of the other
+#'   input wins: `spanset(NA, NA)` is one `NA` element, and `c(x, NA)`
+#'   appends one. A verb that takes span sets but not date-times reads it as
+#'   `NA` elements;
+#' * lubridate `Interval` vectors;
+#' * ivs interval vectors of date-times or dates (converted as above, in the
+#'   time zone of their starts, or of their ends when the starts are in local
+#'   time). ivs intervals are half-open, `[start, end)`;
+#'   chronoset reads each as the closed span `[start, end]`, so its end
+#'   belongs to it. ivs need not be installed to read them.
+#'
+#' Numbers and strings are refused: make date-times of them with
+#' `as.POSIXct()` first, which is where their time zone and format are
+#' settled. `POSIXct` and `Date` vectors also combine with span sets through
+#' vctrs, as instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
+#' spanset())` and `dplyr::bind_rows()` of data frames whose columns differ
+#' this way; lubridate `Interval` vectors combine and cast as one span each.
+#' [as_interval()], [as_iv()] and `as.data.frame()` convert back.
 #'
 #' Every element of a span-set vector is missing (`NA`), empty (a hole,
 #' printed `{}`), or one or more spans sorted by start that do not overlap,
@@ -55,15 +80,15 @@ new_spanset_record <- function(rec, tzone) {
 #' of the rest (`print(x, width = Inf)` shows every span); `format()` and
 #' `as.character()` give the whole text.
 #'
-#' @param start,end Date-times (`POSIXct`), recycled to a common size by
-#'   vctrs' rule (equal sizes, or one of them of size 1). Call `spanset()`
-#'   without them for a span-set vector of size 0.
+#' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`; see Inputs),
+#'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
+#'   size 1). Call `spanset()` without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
 #'   `end` when `start` has none).
-#' @param x For `as_spanset()`: a `POSIXct` vector, a lubridate `Interval`
-#'   vector, or a span-set vector (returned unchanged). For `is_spanset()`:
-#'   any object.
+#' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
+#'   `Date`), an interval vector (lubridate `Interval` or ivs), or a span-set
+#'   vector (returned unchanged). For `is_spanset()`: any object.
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
@@ -92,6 +117,13 @@ new_spanset_record <- function(rec, tzone) {
 #' if (requireNamespace("lubridate", quietly = TRUE)) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
 #' }
+#'
+#' # dates are midnight UTC; strptime() output keeps its time zone
+#' spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+#' spanset(strptime("2024-03-04 09:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"),
+#'   strptime("2024-03-04 17:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"))
+#' spanset(NA, NA)
+#' c(x, start[1], NA)
 spanset <- function(start, end, tzone = NULL) {
   call <- environment()
   if (missing(start) && missing(end)) {
@@ -99,8 +131,8 @@ spanset <- function(start, end, tzone = NULL) {
   }
   if (missing(start)) abort_arg("`start` is absent but `end` is given.", call)
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
-  check_posixct(start, "start", call)
-  check_posixct(end, "end", call)
+  start <- datetime_arg(start, "start", call)
+  end <- datetime_arg(end, "end", call)
   tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
     start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
@@ -122,14 +154,18 @@ as_spanset <- function(x) {
     op <- interval_operand(x, "x", call)
     return(new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), op$tzone))
   }
-  if (inherits(x, "POSIXct")) {
-    check_posixct(x, "x", call)
+  if (is_iv(x)) {
+    op <- iv_operand(x, "x", call)
+    return(new_spanset_record(op$args, op$tzone))
+  }
+  if (is_datetime(x)) {
+    x <- datetime_arg(x, "x", call)
     tz <- check_tzone_known(posixct_tzone(x), "x", call, has = TRUE)
     return(new_spanset_record(as_spanset_point_cpp(x), tz))
   }
   abort_arg(
-    sprintf("`x` must be a date-time vector, a lubridate Interval or a span set, not %s.",
-            describe(x)),
+    sprintf("`x` must be a date-time vector, an interval vector (lubridate or ivs) or a span set, not %s.%s",
+            describe(x), datetime_hint(x)),
     call
   )
 }
@@ -170,6 +206,76 @@ vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = ""
   check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
   attr(x, "tzone") <- tz
   x
+}
+
+# Date-times combine with span sets as instants, so `c(x, time)` and row
+# binds of data frames whose columns differ in this way just work. The time
+# zone follows the rule for two span sets.
+
+#' @method vec_ptype2 chronoset_spanset.POSIXct
+#' @export
+vec_ptype2.chronoset_spanset.POSIXct <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), posixct_tzone(y)))
+}
+
+#' @method vec_ptype2 POSIXct.chronoset_spanset
+#' @export
+vec_ptype2.POSIXct.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(posixct_tzone(x), spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.POSIXct
+#' @export
+vec_cast.chronoset_spanset.POSIXct <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  if (!(is.double(x) || is.integer(x))) {
+    abort_arg(sprintf("`%s` is a malformed date-time vector.", if (nzchar(x_arg)) x_arg else "x"), call)
+  }
+  new_spanset_record(as_spanset_point_cpp(x), tz)
+}
+
+# Dates take part as midnight UTC, as they do as inputs.
+
+#' @method vec_ptype2 chronoset_spanset.Date
+#' @export
+vec_ptype2.chronoset_spanset.Date <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), "UTC"))
+}
+
+#' @method vec_ptype2 Date.chronoset_spanset
+#' @export
+vec_ptype2.Date.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union("UTC", spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.Date
+#' @export
+vec_cast.chronoset_spanset.Date <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  vec_cast.chronoset_spanset.POSIXct(as_datetime(x) %||% x, to, x_arg = x_arg, to_arg = to_arg, call = call)
+}
+
+# A lubridate Interval is one span per element, and combines the same way.
+
+#' @method vec_ptype2 chronoset_spanset.Interval
+#' @export
+vec_ptype2.chronoset_spanset.Interval <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(spanset_tzone(x), interval_tzone(y)))
+}
+
+#' @method vec_ptype2 Interval.chronoset_spanset
+#' @export
+vec_ptype2.Interval.chronoset_spanset <- function(x, y, ...) {
+  new_spanset(tzone = tzone_union(interval_tzone(x), spanset_tzone(y)))
+}
+
+#' @method vec_cast chronoset_spanset.Interval
+#' @export
+vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
+  tz <- spanset_tzone(to)
+  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  op <- interval_operand(x, if (nzchar(x_arg)) x_arg else "x", call)
+  new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
 }
 
 # ---- order and matching -----------------------------------------------------

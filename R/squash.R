@@ -16,8 +16,9 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' `na_rm = TRUE` missing elements are passed over, and only a vector of
 #' nothing but missing elements gives a missing result.
 #'
-#' @param x A span set ([spanset()]), a lubridate `Interval` vector or a
-#'   date-time (`POSIXct`) vector of points.
+#' @param x A span set ([spanset()]), an interval vector (lubridate
+#'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
+#'   of points; see [spanset()].
 #' @param by The groups, in one of two forms:
 #'   * a grouping vector of the size of `x` (a data frame of several grouping
 #'     columns works too): one result element per distinct value, in sorted

@@ -14,8 +14,10 @@ way R works on numbers.
 }
 \section{Building span sets}{
 
-\code{\link[=spanset]{spanset()}} from start and end times, \code{\link[=as_spanset]{as_spanset()}} from date-time points,
-lubridate \code{Interval} objects or span sets, and \code{\link[=is_spanset]{is_spanset()}} to test.
+\code{\link[=spanset]{spanset()}} from start and end times, \code{\link[=as_spanset]{as_spanset()}} from date-time points
+(\code{POSIXct}, \code{POSIXlt} or \code{Date}), lubridate \code{Interval} objects, ivs
+intervals or span sets, and \code{\link[=is_spanset]{is_spanset()}} to test; \code{\link[=as_interval]{as_interval()}},
+\code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
 Span-set vectors are built on vctrs: they subset, combine with \code{c()},
 repeat, recycle and sit in data frames like any other vector, and keep
 their time zone, which is used only for display and for the date-times
@@ -38,7 +40,7 @@ coverage depth of one vector: \code{\link[=span_splits]{span_splits()}}, \code{\
 \item Time zones: \code{\link[=tzone_is_valid]{tzone_is_valid()}}.
 }
 
-Two-operand verbs take span sets and lubridate intervals in any pairing
+Two-operand verbs take span sets and intervals in any pairing
 (\code{\link[=span_within]{span_within()}} also takes date-time points on the left) and follow
 vctrs' recycling rule: the sizes must be equal, or one of them must be 1.
 The joins pair every element of one vector with every element of the other

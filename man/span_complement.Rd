@@ -13,7 +13,8 @@ span_invert(x, on_hole = "hole")
 span_sift(x)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or a lubridate \code{Interval} vector.}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
 \item{on_hole}{What \code{span_invert()} makes of an empty element: \code{"hole"}
 (the default) keeps it empty, \code{"inf"} turns it into the whole time line,

@@ -13,8 +13,8 @@ span_lengths(x)
 span_size(x)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}); \code{span_size()} also takes a lubridate
-\code{Interval} vector.}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}); \code{span_size()} also takes an interval
+vector (lubridate \code{Interval} or ivs).}
 }
 \value{
 \code{span_length()}: a double vector of the size of \code{x}.

@@ -20,8 +20,9 @@ span_count_overlaps(needles, haystack, type = "any", bounds = "[]")
 span_detect_overlaps(needles, haystack, type = "any", bounds = "[]")
 }
 \arguments{
-\item{needles, haystack}{Span sets (\code{\link[=spanset]{spanset()}}), lubridate \code{Interval}
-vectors or date-time (\code{POSIXct}) vectors of points.}
+\item{needles, haystack}{Span sets (\code{\link[=spanset]{spanset()}}), interval vectors
+(lubridate \code{Interval} or ivs) or date-time vectors (\code{POSIXct}, \code{POSIXlt}
+or \code{Date}) of points; see \code{\link[=spanset]{spanset()}}.}
 
 \item{type}{\code{"any"} (the default), \code{"within"}, \code{"contains"} or \code{"equals"}:
 the relation a pair must satisfy, as above.}
@@ -71,10 +72,11 @@ A missing element matches nothing. An empty element overlaps nothing, lies
 within nothing and contains nothing, as in the element-wise verbs; under
 \code{"equals"} it matches every empty element of the other side.
 
-Both vectors may be span sets, lubridate \code{Interval} vectors or date-time
-(\code{POSIXct}) vectors, whose points take part as instants; they need not
-have the same size. Elements of several spans are compared span by span,
-and each matching pair of elements is reported once.
+Both vectors may be span sets, interval vectors (lubridate or ivs) or
+date-time vectors (\code{POSIXct}, \code{POSIXlt} or \code{Date}), whose points take part
+as instants; they need not have the same size. Elements of several spans
+are compared span by span, and each matching pair of elements is reported
+once.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")

@@ -10,8 +10,9 @@ span_splits(x)
 span_coverage(x)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}), a lubridate \code{Interval} vector or a
-date-time (\code{POSIXct}) vector of points (instants).}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
+\code{Interval} or ivs) or a date-time vector (\code{POSIXct}, \code{POSIXlt} or \code{Date})
+of points (instants); see \code{\link[=spanset]{spanset()}}.}
 }
 \value{
 \code{span_splits()}: a span-set vector in the time zone of \code{x}, one

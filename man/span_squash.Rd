@@ -10,8 +10,9 @@ span_squash(x, na_rm = FALSE)
 span_squash_by(x, by, na_rm = FALSE, keys = FALSE)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}), a lubridate \code{Interval} vector or a
-date-time (\code{POSIXct}) vector of points.}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
+\code{Interval} or ivs) or a date-time vector (\code{POSIXct}, \code{POSIXlt} or \code{Date})
+of points; see \code{\link[=spanset]{spanset()}}.}
 
 \item{na_rm}{\code{FALSE} (the default) or \code{TRUE}: whether missing elements are
 passed over rather than making the group's result missing.}

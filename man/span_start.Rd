@@ -10,7 +10,8 @@ span_start(x)
 span_end(x)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or a lubridate \code{Interval} vector.}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 }
 \value{
 A \code{POSIXct} vector of the size of \code{x}.

@@ -13,7 +13,8 @@ span_intersect(x, y, bounds = "[]")
 span_setdiff(x, y)
 }
 \arguments{
-\item{x, y}{Span sets (\code{\link[=spanset]{spanset()}}) or lubridate \code{Interval} vectors.}
+\item{x, y}{Span sets (\code{\link[=spanset]{spanset()}}) or interval vectors (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
 \item{bounds}{How spans meet: \code{"[]"} (the default) treats spans as closed,
 so two spans that only touch intersect in an instant and instants inside
@@ -30,7 +31,7 @@ operand, \code{span_intersect()} the time covered by both, and \code{span_setdif
 the time of \code{x} outside \code{y}.
 }
 \details{
-Both operands may be span sets or lubridate \code{Interval} vectors, in any
+Both operands may be span sets or interval vectors (lubridate or ivs), in any
 pairing. Their sizes must be equal or one of them must be 1 (vctrs'
 recycling rule); a size-0 operand with a size-1 operand gives size 0. A
 missing element on either side gives a missing element, also against an

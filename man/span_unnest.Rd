@@ -7,7 +7,8 @@
 span_unnest(x, on_empty = "keep", with_size = FALSE)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or a lubridate \code{Interval} vector.}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
 \item{on_empty}{\code{"keep"} (the default) gives an empty element one row with
 missing times; \code{"drop"} gives it no row.}

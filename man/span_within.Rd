@@ -10,11 +10,12 @@ span_within(x, y, bounds = "[]")
 span_overlaps(x, y, bounds = "[]")
 }
 \arguments{
-\item{x}{For \code{span_within()}: a span set, a lubridate \code{Interval} vector or a
-date-time (\code{POSIXct}) vector of points. For \code{span_overlaps()}: a span set
-or a lubridate \code{Interval} vector.}
+\item{x}{For \code{span_within()}: a span set, an interval vector (lubridate
+\code{Interval} or ivs) or a date-time vector (\code{POSIXct}, \code{POSIXlt} or \code{Date})
+of points. For \code{span_overlaps()}: a span set or an interval vector.}
 
-\item{y}{A span set (\code{\link[=spanset]{spanset()}}) or a lubridate \code{Interval} vector.}
+\item{y}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
 \item{bounds}{\code{"[]"} (the default) compares spans as closed sets, so spans
 that touch overlap and a point on the edge of a span lies within it;
@@ -31,8 +32,8 @@ every span of \code{x} inside one span of \code{y}. \code{span_overlaps()} tests
 \code{x} and \code{y} share any time.
 }
 \details{
-\code{x} and \code{y} may be span sets or lubridate \code{Interval} vectors in any pairing;
-\code{span_within()} also takes date-time points as \code{x}. Their sizes must be
+\code{x} and \code{y} may be span sets or interval vectors (lubridate or ivs) in any
+pairing; \code{span_within()} also takes date-time points as \code{x}. Their sizes must be
 equal or one of them must be 1 (vctrs' recycling rule). A missing element on
 either side gives \code{NA}; otherwise an empty element on either side gives
 \code{FALSE}.

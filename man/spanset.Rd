@@ -13,17 +13,17 @@ as_spanset(x)
 is_spanset(x)
 }
 \arguments{
-\item{start, end}{Date-times (\code{POSIXct}), recycled to a common size by
-vctrs' rule (equal sizes, or one of them of size 1). Call \code{spanset()}
-without them for a span-set vector of size 0.}
+\item{start, end}{Date-times (\code{POSIXct}, \code{POSIXlt} or \code{Date}; see Inputs),
+recycled to a common size by vctrs' rule (equal sizes, or one of them of
+size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 
 \item{tzone}{The time zone of the result, a single string: a zone name or
 \code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
 \code{end} when \code{start} has none).}
 
-\item{x}{For \code{as_spanset()}: a \code{POSIXct} vector, a lubridate \code{Interval}
-vector, or a span-set vector (returned unchanged). For \code{is_spanset()}:
-any object.}
+\item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
+\code{Date}), an interval vector (lubridate \code{Interval} or ivs), or a span-set
+vector (returned unchanged). For \code{is_spanset()}: any object.}
 }
 \value{
 \code{spanset()} and \code{as_spanset()}: a span-set vector (class
@@ -33,11 +33,37 @@ any object.}
 \description{
 \code{spanset()} builds a span-set vector from start and end date-times, one
 span per element. \code{as_spanset()} turns date-time points (each an instant,
-a span whose start equals its end), lubridate \code{Interval} objects (start
-plus signed length) or span sets into a span-set vector. \code{is_spanset()}
-tests for one.
+a span whose start equals its end), interval vectors (lubridate \code{Interval},
+a start plus a signed length, or ivs intervals) or span sets into a
+span-set vector. \code{is_spanset()} tests for one.
 }
-\details{
+\section{Inputs}{
+
+These forms are accepted by the constructors and, wherever a verb takes
+date-times or intervals, by every verb:
+\itemize{
+\item date-times: \code{POSIXct}; \code{POSIXlt} (as \code{strptime()} gives), in its own
+time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"};
+\item a logical \code{NA} vector (vctrs' unspecified value, which a bare \code{NA} is),
+as missing date-times in local time, so that the time zone of the other
+input wins: \code{spanset(NA, NA)} is one \code{NA} element, and \code{c(x, NA)}
+appends one. A verb that takes span sets but not date-times reads it as
+\code{NA} elements;
+\item lubridate \code{Interval} vectors;
+\item ivs interval vectors of date-times or dates (converted as above, in the
+time zone of their starts, or of their ends when the starts are in local
+time). ivs intervals are half-open, \verb{[start, end)};
+chronoset reads each as the closed span \verb{[start, end]}, so its end
+belongs to it. ivs need not be installed to read them.
+}
+
+Numbers and strings are refused: make date-times of them with
+\code{as.POSIXct()} first, which is where their time zone and format are
+settled. \code{POSIXct} and \code{Date} vectors also combine with span sets through
+vctrs, as instants: \code{c(x, time)}, \code{vctrs::vec_c()}, \code{vctrs::vec_cast(time, spanset())} and \code{dplyr::bind_rows()} of data frames whose columns differ
+this way; lubridate \code{Interval} vectors combine and cast as one span each.
+\code{\link[=as_interval]{as_interval()}}, \code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
+
 Every element of a span-set vector is missing (\code{NA}), empty (a hole,
 printed \code{{}}), or one or more spans sorted by start that do not overlap,
 printed \verb{[start, end]}, or \code{{time}} for an instant. An end that reaches past
@@ -69,6 +95,7 @@ element that is wider than the console to its first spans and the number
 of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
 \code{as.character()} give the whole text.
 }
+
 \examples{
 start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
 end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
@@ -93,4 +120,11 @@ spanset(as.POSIXct("2024-10-27 00:00", tz = "UTC"),
 if (requireNamespace("lubridate", quietly = TRUE)) {
   as_spanset(lubridate::interval(end[1], start[1]))
 }
+
+# dates are midnight UTC; strptime() output keeps its time zone
+spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+spanset(strptime("2024-03-04 09:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"),
+  strptime("2024-03-04 17:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"))
+spanset(NA, NA)
+c(x, start[1], NA)
 }

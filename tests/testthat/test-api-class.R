@@ -49,7 +49,7 @@ test_that("c() of two time zones keeps the first that is not local time", {
   expect_identical(attr(c(berlin, utc), "tzone"), "Europe/Berlin")
   expect_identical(attr(c(local, berlin), "tzone"), "Europe/Berlin")
   expect_identical(rec_of(c(local, berlin, utc)), S(c(5, 6), c(3, 4), c(1, 2)))
-  expect_error(c(utc, at("09:00")), class = "vctrs_error_incompatible_type")
+  expect_error(c(utc, 1), class = "vctrs_error_incompatible_type")
 })
 
 test_that("NA elements are missing everywhere and propagate through the verbs", {

@@ -36,7 +36,8 @@ test_that("constructors check their inputs", {
     spanset(end = at("09:00"))
     spanset(at(c("09:00", "10:00")), at(c("09:00", "10:00", "11:00")))
     spanset(at("09:00"), at("10:00"), tzone = 1)
-    as_spanset(Sys.Date())
+    as_spanset(1709542800)
+    as_spanset(logical())
   })
 })
 

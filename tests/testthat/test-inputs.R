@@ -1,0 +1,151 @@
+# Date-times and intervals in the other forms users hold them, and how
+# date-times combine with span sets.
+
+# An ivs interval vector as ivs makes it: a record of starts and ends.
+new_iv <- function(start, end) vctrs::new_rcrd(list(start = start, end = end), class = "ivs_iv")
+
+test_that("Dates are midnight UTC, in constructors and verbs alike", {
+  d <- as.Date(c("2024-03-04", "2024-03-06", NA))
+  midnight <- as.POSIXct(c("2024-03-04", "2024-03-06", NA), tz = "UTC")
+  x <- spanset(d, d[2])
+  expect_identical(x, spanset(midnight, midnight[2]))
+  expect_identical(attr(x, "tzone"), "UTC")
+  # integer-backed Dates hold the same days
+  expect_identical(spanset(structure(19786L, class = "Date"), d[2]), x[1])
+  expect_identical(as_spanset(d), as_spanset(midnight))
+  expect_identical(span_within(d, x[1]), c(TRUE, TRUE, NA))
+  expect_identical(span_squash(d[1:2]), span_squash(midnight[1:2]))
+  # the Date's zone takes part in the rule for combinations
+  expect_identical(attr(spanset(at("09:00", ""), d[1]), "tzone"), "UTC")
+})
+
+test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for", {
+  txt <- c("2024-03-31 01:30", "2024-03-31 03:30", NA)
+  lt <- strptime(txt, "%Y-%m-%d %H:%M", tz = "Europe/Berlin")
+  ct <- as.POSIXct(txt, tz = "Europe/Berlin", format = "%Y-%m-%d %H:%M")
+  x <- spanset(lt[1], lt[2:3])
+  expect_identical(x, spanset(ct[1], ct[2:3]))
+  expect_identical(attr(x, "tzone"), "Europe/Berlin")
+  # one hour across the night the clocks go forward
+  expect_identical(span_length(x), c(3600, NA))
+  expect_identical(as_spanset(lt), as_spanset(ct))
+  expect_identical(span_count_overlaps(lt, x), c(1L, 1L, NA))
+})
+
+test_that("ivs intervals are read as closed spans wherever intervals go in", {
+  s <- at(c("09:00", "13:00", NA), "Asia/Tokyo")
+  e <- at(c("10:00", "14:30", NA), "Asia/Tokyo")
+  iv <- new_iv(s, e)
+  x <- as_spanset(iv)
+  expect_identical(x, spanset(s, e))
+  expect_identical(attr(x, "tzone"), "Asia/Tokyo")
+  # the end belongs to the span: [09:00, 10:00) meets a span starting at 10:00
+  y <- spanset(at("10:00", "Asia/Tokyo"), at("11:00", "Asia/Tokyo"))
+  expect_identical(span_overlaps(iv, y), c(TRUE, FALSE, NA))
+  expect_identical(span_union(iv, y), span_union(x, y))
+  expect_identical(span_setdiff(y, iv), span_setdiff(y, x))
+  expect_identical(span_start(iv), s)
+  expect_identical(span_detect_overlaps(y, iv), TRUE)
+  expect_identical(span_squash(iv), span_squash(x))
+
+  # dates are midnight UTC, as on their own
+  days <- new_iv(as.Date(c("2024-03-04", NA)), as.Date(c("2024-03-06", NA)))
+  expect_identical(as_spanset(days), spanset(as.Date(c("2024-03-04", NA)), as.Date(c("2024-03-06", NA))))
+  expect_identical(attr(as_spanset(days), "tzone"), "UTC")
+  expect_identical(as_spanset(iv[0]), spanset(tzone = "Asia/Tokyo"))
+})
+
+test_that("ivs intervals that are not of date-times, or not records, are refused", {
+  x <- SS(c(1, 2))
+  cases <- list(
+    list(new_iv(1:2, 3:4), "`x` must be an ivs interval of date-times or dates, not of an integer vector."),
+    list(structure(list(1, 2), class = "ivs_iv"), "`x` is a malformed ivs interval"),
+    list(vctrs::new_rcrd(list(lo = 1, hi = 2), class = "ivs_iv"), "`x` is a malformed ivs interval"),
+    list(new_iv(at("09:00"), at("10:00")), "`x` must be a span set, not an ivs interval.")
+  )
+  for (case in cases[1:3]) {
+    expect_error(as_spanset(case[[1]]), case[[2]], fixed = TRUE, class = "chronoset_error_arg")
+    expect_error(span_union(case[[1]], x), case[[2]], fixed = TRUE, class = "chronoset_error_arg")
+  }
+  expect_error(span_length(cases[[4]][[1]]), cases[[4]][[2]], fixed = TRUE, class = "chronoset_error_arg")
+})
+
+test_that("a bare NA is a missing date-time or a missing element", {
+  x <- SS(c(1, 2), tzone = "Europe/Berlin")
+  na <- spanset(NA, NA)
+  expect_identical(rec_of(na), S(NA))
+  expect_identical(attr(na, "tzone"), "")
+  # the zone of the date-time given wins over the NA's local time
+  expect_identical(attr(spanset(NA, at("09:00")), "tzone"), "UTC")
+  expect_identical(rec_of(spanset(c(NA, NA), at("09:00"))), S(NA, NA))
+  expect_identical(rec_of(as_spanset(c(NA, NA))), S(NA, NA))
+  expect_identical(c(x, NA), x[c(1, NA)])
+  expect_identical(span_within(NA, x), NA)
+  expect_identical(span_union(x, NA), x[NA_integer_])
+  expect_identical(span_length(NA), NA_real_)
+  expect_identical(span_count_overlaps(c(NA, NA), x), c(NA_integer_, NA_integer_))
+})
+
+test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
+  x <- SS(c(1, 2))
+  calls <- list(
+    quote(spanset(1709542800, at("10:00"))),
+    quote(spanset(at("09:00"), "2024-03-04 10:00")),
+    quote(as_spanset("2024-03-04")),
+    quote(span_within(1, x)),
+    quote(span_squash(c("09:00", "10:00"))),
+    quote(span_union(x, 1L)),
+    quote(span_locate_overlaps(x, "09:00"))
+  )
+  for (cl in calls) {
+    expect_error(eval(cl), "Convert numbers and strings with `as.POSIXct()`", fixed = TRUE,
+                 class = "chronoset_error_arg")
+  }
+  # a logical vector of size 0 is not vctrs' NA, nor a factor a string
+  expect_error(spanset(logical(), logical()), "not a logical vector.", fixed = TRUE)
+  expect_error(as_spanset(factor("09:00")), "not a <factor> object.", fixed = TRUE)
+})
+
+test_that("date-times and dates combine with span sets as instants, zones as for two span sets", {
+  x <- SS(c(1, 2), tzone = "")
+  p <- .POSIXct(c(5, NA), tz = "Europe/Berlin")
+  y <- c(x, p)
+  expect_identical(rec_of(y), S(c(1, 2), c(5, 5), NA))
+  expect_identical(attr(y, "tzone"), "Europe/Berlin")
+  z <- vctrs::vec_c(.POSIXct(7, tz = "UTC"), SS(c(1, 2), tzone = "Asia/Tokyo"))
+  expect_identical(rec_of(z), S(c(7, 7), c(1, 2)))
+  expect_identical(attr(z, "tzone"), "UTC")
+  expect_identical(attr(c(SS(c(1, 2), tzone = "Asia/Tokyo"), p), "tzone"), "Asia/Tokyo")
+
+  # a cast takes the zone of the target
+  cast <- vctrs::vec_cast(p, spanset(tzone = "Asia/Tokyo"))
+  expect_identical(cast, as_spanset(.POSIXct(c(5, NA), tz = "Asia/Tokyo")))
+  expect_error(vctrs::vec_cast(p, structure(spanset(), tzone = "Mars/Base")), "not a known time zone")
+  expect_error(vctrs::vec_cast(1, spanset()), class = "vctrs_error_incompatible_type")
+
+  # dates as midnight UTC
+  d <- c(SS(c(1, 2), tzone = ""), as.Date("1970-01-02"))
+  expect_identical(rec_of(d), S(c(1, 2), c(86400, 86400)))
+  expect_identical(attr(d, "tzone"), "UTC")
+  expect_identical(vctrs::vec_cast(as.Date(NA), spanset(tzone = "Asia/Tokyo")), spanset(NA, NA, tzone = "Asia/Tokyo"))
+
+  df <- vctrs::vec_rbind(data.frame(id = 1L, s = x), data.frame(id = 2L, s = p[1]))
+  expect_identical(rec_of(df$s), S(c(1, 2), c(5, 5)))
+
+  skip_if_not_installed("dplyr")
+  bound <- dplyr::bind_rows(data.frame(id = 1L, s = x), data.frame(id = 2:3, s = p))
+  expect_identical(rec_of(bound$s), S(c(1, 2), c(5, 5), NA))
+  expect_identical(attr(bound$s, "tzone"), "Europe/Berlin")
+})
+
+test_that("lubridate Intervals cast and combine as span sets", {
+  skip_if_not_installed("lubridate")
+  iv <- lubridate::interval(at(c("10:00", "08:00"), "Asia/Tokyo"), at(c("09:00", NA), "Asia/Tokyo"))
+  x <- SS(c(1, 2), tzone = "")
+  cast <- vctrs::vec_cast(iv, spanset(tzone = "UTC"))
+  expect_identical(rec_of(cast), rec_of(as_spanset(iv)))
+  expect_identical(attr(cast, "tzone"), "UTC")
+  y <- c(x, iv)
+  expect_identical(y, c(x, as_spanset(iv)))
+  expect_identical(attr(y, "tzone"), "Asia/Tokyo")
+})
