@@ -20,6 +20,7 @@
 #'   [set_semantics] sets out how they read spans and instants.
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
+#' * Moving in time: [span_shift()].
 #' * Joins between whole vectors: [span_locate_overlaps()],
 #'   [span_count_overlaps()], [span_detect_overlaps()]; the pieces and
 #'   coverage depth of one vector: [span_splits()], [span_coverage()].
