@@ -32,6 +32,7 @@ test_that("spans that come to touch by rounding are joined", {
   skip_if_not_installed("lubridate")
   iv <- lubridate::interval(at(c("10:00", NA, "12:00")), at(c("09:00", "11:00", "12:00")))
   expect_identical(span_shift(iv, c(60, 60, NA)), span_shift(as_spanset(iv), c(60, 60, NA)))
+  expect_identical(span_shift(iv, lubridate::days(1)), span_shift(as_spanset(iv), lubridate::days(1)))
 })
 
 test_that("shifts come as seconds, difftimes and durations, recycled, in x's time zone", {
