@@ -65,9 +65,6 @@ plot.chronoset_spanset <- function(x, y, ..., group = NULL, fill = "steelblue") 
 #' @rdname plot.chronoset_spanset
 #' @exportS3Method ggplot2::autoplot
 autoplot.chronoset_spanset <- function(object, ..., group = NULL, fill = "steelblue") {
-  if (!requireNamespace("ggplot2", quietly = TRUE)) {
-    abort_arg("`autoplot()` needs the ggplot2 package.", environment())
-  }
   d <- timeline_data(object, group, environment())
   tz <- d$tzone
   rows <- length(d$labels)
