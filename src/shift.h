@@ -27,6 +27,7 @@ class ShiftView {
 
   explicit ShiftView(const Doubles& by_) : by(by_.data()), n(by_.size()) {
     for (R_xlen_t i = 0; i < n; ++i) {
+      if ((i & 4095) == 0) add_work(4096);
       const double b = by[i];
       if (!std::isfinite(b) && !R_IsNA(b)) stop_shift_not_finite(i, b);
     }
