@@ -18,11 +18,11 @@
 #' every wall-clock time of the new day that they covered before; lubridate's
 #' own arithmetic would give `NA` there. A date past the end of a month
 #' becomes the last day of that month at the same time of day, as with
-#' lubridate's `\%m+\%`: 31 January plus one month is 29 February (or 28). A
-#' span that ends up with its start after its end (from 30 January 12:00 to
-#' 31 January 10:00 plus one month) is read with the two swapped, as
-#' [spanset()] reads it. A local time that occurs twice, in the hour repeated
-#' when clocks go back, is read as the first of the two.
+#' `lubridate::add_with_rollback()`: 31 January plus one month is 29 February
+#' (or 28). A span that ends up with its start after its end (from 30
+#' January 12:00 to 31 January 10:00 plus one month) is read with the two
+#' swapped, as [spanset()] reads it. A local time that occurs twice, in the
+#' hour repeated when clocks go back, is read as the first of the two.
 #'
 #' Each result element is in normal form (see [set_semantics]): shifting
 #' keeps spans in order, and spans that come to meet are joined, which for an

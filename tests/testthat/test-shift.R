@@ -96,6 +96,11 @@ test_that("a period shifts on the local clock across a change of the clocks", {
       span_complement(spanset(utc("2024-02-01"), utc("2024-02-02"))),
       span_sift(as_spanset(utc("2024-01-01"))))
   )
+  # two days folded onto the last of February: the ends come out swapped
+  expect_identical(
+    span_shift(spanset(utc("2024-01-30 12:00"), utc("2024-01-31 10:00")), lubridate::period(1, "month")),
+    spanset(utc("2024-02-29 10:00"), utc("2024-02-29 12:00"))
+  )
   # recycled, NA periods give NA elements
   expect_identical(span_shift(x[1], lubridate::days(c(1, NA))),
                    c(spanset(utc("2024-02-01 10:00"), utc("2024-02-01 12:00")), NA))
