@@ -233,6 +233,14 @@ spanset_sift_exact_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_sift_exact_cpp`, size, starts, ends)
 }
 
+spanset_shift_cpp <- function(size, starts, ends, by) {
+    .Call(`_chronoset_spanset_shift_cpp`, size, starts, ends, by)
+}
+
+intvl_shift_cpp <- function(start, span, by) {
+    .Call(`_chronoset_intvl_shift_cpp`, start, span, by)
+}
+
 spanset_squash_cpp <- function(size, starts, ends, na_rm) {
     .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
 }

@@ -22,6 +22,9 @@
 #'   [set_semantics] sets out how they read spans and instants.
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
+#' * Moving in time: [span_shift()].
+#' * Pictures: [plot()][plot.chronoset_spanset] and `autoplot()` draw a
+#'   timeline.
 #' * Joins between whole vectors: [span_locate_overlaps()],
 #'   [span_count_overlaps()], [span_detect_overlaps()]; the pieces and
 #'   coverage depth of one vector: [span_splits()], [span_coverage()].
@@ -39,7 +42,7 @@
 #' @useDynLib chronoset, .registration = TRUE
 #' @importFrom Rcpp evalCpp
 #' @importFrom tzdb tzdb_version
-#' @importFrom rlang %||%
+#' @importFrom rlang %||% .data
 #' @importFrom vctrs vec_ptype2 vec_cast vec_ptype_abbr vec_ptype_full obj_print_data
 #' @importFrom vctrs vec_proxy_order vec_proxy_compare
 "_PACKAGE"

@@ -32,6 +32,9 @@ read back out.
 \link{set_semantics} sets out how they read spans and instants.
 \item Relations into logical vectors: \code{\link[=span_within]{span_within()}}, \code{\link[=span_overlaps]{span_overlaps()}}.
 \item Merging many elements into one: \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}.
+\item Moving in time: \code{\link[=span_shift]{span_shift()}}.
+\item Pictures: \link[=plot.chronoset_spanset]{plot()} and \code{autoplot()} draw a
+timeline.
 \item Joins between whole vectors: \code{\link[=span_locate_overlaps]{span_locate_overlaps()}},
 \code{\link[=span_count_overlaps]{span_count_overlaps()}}, \code{\link[=span_detect_overlaps]{span_detect_overlaps()}}; the pieces and
 coverage depth of one vector: \code{\link[=span_splits]{span_splits()}}, \code{\link[=span_coverage]{span_coverage()}}.

@@ -863,6 +863,33 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_shift_cpp
+Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles by);
+RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_shift_cpp(size, starts, ends, by));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_shift_cpp
+Rcpp::List intvl_shift_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Doubles by);
+RcppExport SEXP _chronoset_intvl_shift_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_shift_cpp(start, span, by));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_squash_cpp
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
@@ -1094,6 +1121,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_complement_exact_cpp", (DL_FUNC) &_chronoset_spanset_complement_exact_cpp, 3},
     {"_chronoset_spanset_invert_exact_cpp", (DL_FUNC) &_chronoset_spanset_invert_exact_cpp, 4},
     {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 3},
+    {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 4},
+    {"_chronoset_intvl_shift_cpp", (DL_FUNC) &_chronoset_intvl_shift_cpp, 3},
     {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
     {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
     {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},

@@ -12,6 +12,10 @@ R CMD build --no-manual "$root" >build.log 2>&1 || { cat build.log; exit 1; }
 # Suggested packages (tibble, dplyr, ...) are optional: tests that need one
 # skip without it, so the check must not insist on them.
 export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false _R_CHECK_FORCE_SUGGESTS_=false
+# With a vignette built, --as-cran wants qpdf to look for PDFs it could
+# shrink, and warns when qpdf is missing. The package ships no PDFs, so where
+# qpdf is not installed a command that does nothing stands in for it.
+command -v qpdf >/dev/null 2>&1 || export R_QPDF=true
 status=0
 R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true

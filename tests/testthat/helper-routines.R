@@ -5,6 +5,7 @@
 #   str  a string (bounds, on_hole, tzone, on_empty, type, multiple)
 #   flag a logical
 #   by   a list of position vectors          runs  an order vector and run lengths
+#   num  a double vector, one value per element (a shift)
 #   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
 routine_kinds <- local({
   pair <- function(op) {
@@ -50,7 +51,8 @@ routine_kinds <- local({
       spanset_spanset_locate_overlaps_cpp = c("ss", "ss", "str", "str", "str", "flag"),
       spanset_spanset_count_overlaps_cpp = c("ss", "ss", "str", "str"),
       spanset_spanset_detect_overlaps_cpp = c("ss", "ss", "str", "str"),
-      spanset_splits_cpp = "ss", spanset_coverage_cpp = c("ss", "str")
+      spanset_splits_cpp = "ss", spanset_coverage_cpp = c("ss", "str"),
+      spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num")
     )
   )
 })
@@ -88,6 +90,7 @@ valid_operand <- function(kind, n) {
     str = list("[]"),
     flag = list(TRUE),
     by = list(list(seq_len(n), c(2L, 1L), integer())),
+    num = list(rep(c(60, NA, -1.5), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
     fmt = {
       # one value per span of the "ss" operand above
@@ -213,6 +216,17 @@ malformed_rows <- function(routine, n = 20) {
       add("by group of type character", k, list(list(1:3, "1")), NULL)
       add("by group of type list", k, list(list(1:3, list(1L))), NULL)
       add("by group NULL", k, list(list(1:3, NULL)), NULL)
+    }
+    if (kind == "num") {
+      first <- kind_args(kinds[[1]], "")[1]
+      add("shift of type character", k, list(as.character(v[[1]])),
+          "Not compatible with requested type: [type=character; target=double].")
+      add("shift of length 3", k, list(v[[1]][1:3]),
+          sprintf("`%s` has %d elements and `by` has 3; lengths must be equal unless one is 0 or 1.", first, n))
+      for (bad in c(Inf, -Inf, NaN)) {
+        add(paste("shift", bad), k, list(replace(v[[1]], 5, bad)),
+            sprintf("`by[5]` is %s, but a shift must be a finite number of seconds or NA.", format(bad)))
+      }
     }
     if (kind == "runs") {
       for (pos in list(0L, -1L, n + 1L, NA_integer_)) {

@@ -1,0 +1,32 @@
+#include "shift.h"
+
+namespace chronoset {
+
+void stop_shift_not_finite(R_xlen_t i, double value) {
+  const char* what = std::isnan(value) ? "NaN" : (value > 0 ? "Inf" : "-Inf");
+  stop("`by[%lld]` is %s, but a shift must be a finite number of seconds or NA.",
+       static_cast<long long>(i) + 1, what);
+}
+
+}  // namespace chronoset
+
+using namespace chronoset;
+
+// [[Rcpp::export]]
+Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                             chronoset::Doubles by) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return shift_vector(SpansetVectorView(size, starts, ends, kSpanset), ShiftView(by));
+  }));
+}
+
+// An interval is one span, so it is shifted as it is read rather than
+// turned into a span set first.
+
+// [[Rcpp::export]]
+Rcpp::List intvl_shift_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                           chronoset::Doubles by) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return shift_vector(IntvlVectorView(start, span, kIntvl), ShiftView(by));
+  }));
+}
