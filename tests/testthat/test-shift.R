@@ -62,7 +62,7 @@ test_that("bad shifts are refused, naming `by`", {
   )
   for (cs in cases) expect_error(span_shift(x, cs[[1]]), cs[[2]], fixed = TRUE)
   expect_error(span_shift(x), "`by` is absent but must be supplied.", fixed = TRUE)
-  expect_error(span_shift(at("09:00"), 1), "`x` must be a span set or a lubridate Interval", fixed = TRUE)
+  expect_error(span_shift(at("09:00"), 1), "`x` must be a span set or an interval vector (lubridate or ivs)", fixed = TRUE)
 })
 
 test_that("a period shifts on the local clock across a change of the clocks", {
