@@ -90,21 +90,6 @@ class SpansetBuffer {
     add_span(start, end);
   }
 
-  // For loops that write an element's spans without a branch per span: room
-  // for `k` spans, filled through the two pointers, then finished with the
-  // number actually written.
-  void make_room(std::size_t k, double*& s, double*& e) {
-    pending_starts.resize(k);
-    pending_ends.resize(k);
-    s = pending_starts.data();
-    e = pending_ends.data();
-  }
-  void finish_room(std::size_t used) {
-    pending_starts.resize(used);
-    pending_ends.resize(used);
-    finish_element();
-  }
-
   void finish_element() {
     const std::size_t k = pending_starts.size();
     if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));

@@ -27,7 +27,6 @@ struct Within {
     if (Closed) return inside;
     return inside & !((b == c) & ((b == d) | (c == e)));
   }
-  static bool spans(double b, double c, double d, double e) { return span_within(b, c, d, e); }
 
   static bool scan(const double* xs, const double* xe, int nx, const double* ys,
                    const double* ye, int ny) {
@@ -71,7 +70,6 @@ struct Overlaps {
     const double hi = b < d ? b : d;
     return Closed ? hi >= lo : hi > lo;
   }
-  static bool spans(double a, double b, double c, double d) { return spans_overlap(a, b, c, d); }
 
   // Always advances the span that ends first (y's on a tie), so the pass is
   // linear and symmetric in its operands.
@@ -120,55 +118,6 @@ SEXP spanset_relate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
     res[i] = (xe.is_na || ye.is_na) ? NA_LOGICAL : static_cast<int>(op(xe, ye));
     add_work(work_of(xe) + work_of(ye));
   }
-  return out;
-}
-
-// Two interval vectors of the same length: the commonest relation and the one
-// closest to plain bandwidth. The same answers as the element loop above, but
-// without a branch per element, so the loop runs at the speed of reading the
-// four columns: bounds and NA are computed for every element and selected.
-inline void intvl_bounds(double st, double d, double& lo, double& hi) {
-  const double e = st + d;
-  const bool neg = d < 0;
-  lo = neg ? e : st;
-  hi = neg ? st : e;
-  // Opposite infinities sum to NaN: the interval covers the whole line.
-  const bool whole = std::isnan(e);
-  lo = whole ? R_NegInf : lo;
-  hi = whole ? R_PosInf : hi;
-}
-
-// A fixed trip count and unaliased pointers let the compiler's cheapest
-// vectorisation take the full blocks.
-template <class Op, R_xlen_t Count>
-inline void relate_intvl_block(const double* __restrict xs, const double* __restrict xd,
-                               const double* __restrict ys, const double* __restrict yd,
-                               int* __restrict res, R_xlen_t count) {
-  const R_xlen_t m = Count > 0 ? Count : count;
-  for (R_xlen_t i = 0; i < m; ++i) {
-    double a, b, c, d;
-    intvl_bounds(xs[i], xd[i], a, b);
-    intvl_bounds(ys[i], yd[i], c, d);
-    const bool na = std::isnan(xs[i]) | std::isnan(xd[i]) | std::isnan(ys[i]) | std::isnan(yd[i]);
-    const int v = static_cast<int>(Op::spans(a, b, c, d));
-    res[i] = na ? NA_LOGICAL : v;
-  }
-}
-
-template <class Op>
-SEXP spanset_relate_impl(const IntvlVectorView& x, const IntvlVectorView& y, Op, R_xlen_t n) {
-  SEXP out = protect(Rf_allocVector(LGLSXP, n));
-  int* res = LOGICAL(out);
-  constexpr R_xlen_t kBlock = 4096;
-  R_xlen_t from = 0;
-  for (; from + kBlock <= n; from += kBlock) {
-    relate_intvl_block<Op, kBlock>(x.starts + from, x.spans + from, y.starts + from,
-                                   y.spans + from, res + from, kBlock);
-    add_work(kBlock);
-  }
-  relate_intvl_block<Op, 0>(x.starts + from, x.spans + from, y.starts + from, y.spans + from,
-                            res + from, n - from);
-  add_work(static_cast<std::size_t>(n - from));
   return out;
 }
 

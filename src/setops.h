@@ -140,49 +140,34 @@ struct Union {
     const double* xe = span_ends(x);
     const double* ys = span_starts(y);
     const double* ye = span_ends(y);
-    if (kx == 0 || ky == 0) {
-      // A lone side (normal form only): its touching spans are joined.
-      const double* s = kx ? xs : ys;
-      const double* e = kx ? xe : ye;
-      const int k = kx ? kx : ky;
-      for (int t = 0; t < k; ++t) out.join_span(s[t], e[t]);
-      out.finish_element();
-      return;
-    }
-    // Both sides hold spans. Which side comes next, and whether it joins the
-    // current span, depend on the data alone, so both are selects rather
-    // than branches: a mispredicted branch per span costs more than the
-    // merge. Indices are clamped so that a finished side is read in bounds;
-    // `i < kx` keeps it from being taken. x wins ties so equal starts keep
-    // operand order.
-    double* os;
-    double* oe;
-    out.make_room(static_cast<std::size_t>(kx) + static_cast<std::size_t>(ky), os, oe);
-    int i = 0, j = 0, k = 0;
-    double cs, ce;
+    int i = 0, j = 0;
+    // Next span in order of start; x wins ties so equal starts keep operand order.
     auto take = [&](double& s, double& e) {
-      const int ii = i < kx ? i : kx - 1;
-      const int jj = j < ky ? j : ky - 1;
-      const bool tx = (i < kx) & ((j >= ky) | !(ys[jj] < xs[ii]));
-      s = tx ? xs[ii] : ys[jj];
-      e = tx ? xe[ii] : ye[jj];
-      i += tx;
-      j += !tx;
+      if (i < kx && (j >= ky || !(ys[j] < xs[i]))) {
+        s = xs[i];
+        e = xe[i];
+        ++i;
+      } else {
+        s = ys[j];
+        e = ye[j];
+        ++j;
+      }
     };
+    double cs, ce;
     take(cs, ce);
-    for (int t = kx + ky - 1; t > 0; --t) {
+    while (i < kx || j < ky) {
       double ns, ne;
       take(ns, ne);
-      const bool join = ce >= ns;
-      os[k] = cs;
-      oe[k] = ce;
-      k += !join;
-      cs = join ? cs : ns;
-      ce = join ? (ne > ce ? ne : ce) : ne;
+      if (ce >= ns) {
+        if (ne > ce) ce = ne;
+      } else {
+        out.add_span(cs, ce);
+        cs = ns;
+        ce = ne;
+      }
     }
-    os[k] = cs;
-    oe[k] = ce;
-    out.finish_room(static_cast<std::size_t>(k) + 1);
+    out.add_span(cs, ce);
+    out.finish_element();
   }
 };
 

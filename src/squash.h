@@ -237,25 +237,6 @@ inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_r
   squash_scalar(cand, tmp, out);
 }
 
-// Groups gather elements from anywhere in the vector, so each read is a cache
-// miss unless it was fetched while earlier groups were being merged: the
-// first few elements of the group this far ahead are fetched.
-constexpr R_xlen_t kPrefetchGroups = 8;
-constexpr R_xlen_t kPrefetchPositions = 16;
-
-// Entries (list slots) twice as far ahead as the vectors they point to.
-template <bool Entries, class Pos, class View>
-inline void prefetch_positions(const Pos* p, R_xlen_t m, const View& view) {
-  for (R_xlen_t j = 0; j < m; ++j) {
-    const R_xlen_t i = static_cast<R_xlen_t>(p[j]) - 1;
-    if (Entries) {
-      view.prefetch_entry(i);
-    } else {
-      view.prefetch(i);
-    }
-  }
-}
-
 // Groups given as a list of position vectors (validated first, whole).
 class PositionGroups {
  public:
@@ -265,20 +246,6 @@ class PositionGroups {
   }
 
   R_xlen_t size() const { return Rf_xlength(by_); }
-
-  // Positions are read in place only: a group that needs copying (ALTREP) is
-  // not fetched ahead, so the copy buffer stays the current group's.
-  template <bool Entries, class View>
-  void prefetch(R_xlen_t g, const View& view) const {
-    SEXP v = VECTOR_ELT(by_, g);
-    if (ALTREP(v)) return;
-    const R_xlen_t m = XLENGTH(v) < kPrefetchPositions ? XLENGTH(v) : kPrefetchPositions;
-    if (TYPEOF(v) == INTSXP) {
-      prefetch_positions<Entries>(INTEGER_RO(v), m, view);
-    } else {
-      prefetch_positions<Entries>(REAL_RO(v), m, view);
-    }
-  }
 
   template <class Visit>
   void visit(R_xlen_t g, Visit&& visit) const {
@@ -306,12 +273,6 @@ class RunGroups {
 
   R_xlen_t size() const { return groups_; }
 
-  template <bool Entries, class View>
-  void prefetch(R_xlen_t g, const View& view) const {
-    const R_xlen_t m = runs_[g] < kPrefetchPositions ? runs_[g] : kPrefetchPositions;
-    prefetch_positions<Entries>(order_ + offsets_[g], m, view);
-  }
-
   template <class Visit>
   void visit(R_xlen_t g, Visit&& visit) const {
     visit(order_ + offsets_[g], static_cast<R_xlen_t>(runs_[g]));
@@ -333,8 +294,6 @@ SEXP squash_by_impl(const View& view, const Groups& groups, bool na_rm) {
   cand.reserve(64);
   tmp.reserve(64);
   for (R_xlen_t g = 0; g < G; ++g) {
-    if (g + 2 * kPrefetchGroups < G) groups.template prefetch<true>(g + 2 * kPrefetchGroups, view);
-    if (g + kPrefetchGroups < G) groups.template prefetch<false>(g + kPrefetchGroups, view);
     groups.visit(g, [&](const auto* pos, R_xlen_t m) {
       if (m == 0) {
         out.add_na_element();

@@ -161,19 +161,6 @@ class SpansetVectorView {
   const char* length_name() const { return names.size; }
   int size(R_xlen_t i) const { return sizes[i]; }
 
-  // For walks in an order of their own (groups), in two steps: the list
-  // entries and size of element i first, then (some elements later, once the
-  // entries have arrived) the vectors they point to. i must be a valid index.
-  void prefetch_entry(R_xlen_t i) const {
-    __builtin_prefetch(starts + i);
-    __builtin_prefetch(ends + i);
-    __builtin_prefetch(sizes + i);
-  }
-  void prefetch(R_xlen_t i) const {
-    __builtin_prefetch(starts[i]);
-    __builtin_prefetch(ends[i]);
-  }
-
   SetView element(R_xlen_t i) const {
     prefetch_items(starts, i + kPrefetchAhead, n);
     prefetch_items(ends, i + kPrefetchAhead, n);
@@ -202,11 +189,6 @@ class IntvlVectorView {
   R_xlen_t length() const { return n; }
   const char* length_name() const { return names.first; }
   int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(spans[i])) ? NA_INTEGER : 1; }
-  void prefetch_entry(R_xlen_t) const {}
-  void prefetch(R_xlen_t i) const {
-    __builtin_prefetch(starts + i);
-    __builtin_prefetch(spans + i);
-  }
   ScalarView element(R_xlen_t i) const { return normalise_intvl(starts[i], spans[i]); }
 };
 
@@ -228,11 +210,6 @@ class RangeVectorView {
   R_xlen_t length() const { return n; }
   const char* length_name() const { return names.first; }
   int size(R_xlen_t i) const { return (std::isnan(starts[i]) || std::isnan(ends[i])) ? NA_INTEGER : 1; }
-  void prefetch_entry(R_xlen_t) const {}
-  void prefetch(R_xlen_t i) const {
-    __builtin_prefetch(starts + i);
-    __builtin_prefetch(ends + i);
-  }
   ScalarView element(R_xlen_t i) const { return normalise_range(starts[i], ends[i]); }
 };
 
@@ -249,8 +226,6 @@ class PointVectorView {
   // Points only ever come as the `x` operand.
   const char* length_name() const { return "x"; }
   int size(R_xlen_t i) const { return std::isnan(points[i]) ? NA_INTEGER : 1; }
-  void prefetch_entry(R_xlen_t) const {}
-  void prefetch(R_xlen_t i) const { __builtin_prefetch(points + i); }
   ScalarView element(R_xlen_t i) const {
     const double p = points[i];
     if (std::isnan(p)) return ScalarView::na();

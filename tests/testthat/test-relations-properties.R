@@ -78,9 +78,7 @@ test_that("the one-span shortcut answers as the full scan does", {
   }
 })
 
-test_that("long interval pairs answer as their span-set forms do, past the first block", {
-  # Interval pairs of equal length run a blockwise loop of their own; the
-  # span-set path is the general one.
+test_that("long interval pairs answer as their span-set forms do", {
   set.seed(31)
   n <- 9000
   xs <- rand_one(n)
