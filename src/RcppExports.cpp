@@ -16,7 +16,6 @@ Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List start
 RcppExport SEXP _chronoset_spanset_start_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
@@ -29,7 +28,6 @@ Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends, c
 RcppExport SEXP _chronoset_spanset_end_cpp(SEXP sizeSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
@@ -42,7 +40,6 @@ Rcpp::NumericVector intvl_start_cpp(chronoset::Doubles start, chronoset::Doubles
 RcppExport SEXP _chronoset_intvl_start_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
@@ -55,7 +52,6 @@ Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles s
 RcppExport SEXP _chronoset_intvl_end_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
@@ -68,7 +64,6 @@ Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts, chron
 RcppExport SEXP _chronoset_spanset_points_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
@@ -81,7 +76,6 @@ Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List star
 RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -94,7 +88,6 @@ Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp
 RcppExport SEXP _chronoset_spanset_lengths_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -107,7 +100,6 @@ Rcpp::List as_spanset_intvl_cpp(chronoset::Doubles start, chronoset::Doubles spa
 RcppExport SEXP _chronoset_as_spanset_intvl_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_intvl_cpp(start, span));
@@ -119,7 +111,6 @@ Rcpp::List as_spanset_range_cpp(chronoset::Doubles start, chronoset::Doubles end
 RcppExport SEXP _chronoset_as_spanset_range_cpp(SEXP startSEXP, SEXP endSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_range_cpp(start, end));
@@ -131,7 +122,6 @@ Rcpp::List as_spanset_point_cpp(chronoset::Doubles x);
 RcppExport SEXP _chronoset_as_spanset_point_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     rcpp_result_gen = Rcpp::wrap(as_spanset_point_cpp(x));
     return rcpp_result_gen;
@@ -142,7 +132,6 @@ Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List st
 RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -160,7 +149,6 @@ Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts
 RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -173,7 +161,6 @@ Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, Rcpp::List start
 RcppExport SEXP _chronoset_spanset_key_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -186,7 +173,6 @@ Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp:
 RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -206,7 +192,6 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_siz
 RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -224,7 +209,6 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_si
 RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -242,7 +226,6 @@ Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -255,7 +238,6 @@ Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcp
 RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -269,7 +251,6 @@ Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp:
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -286,7 +267,6 @@ Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::L
 RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -302,7 +282,6 @@ Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronos
 RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -318,7 +297,6 @@ Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset
 RcppExport SEXP _chronoset_intvl_intvl_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
@@ -333,7 +311,6 @@ Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::In
 RcppExport SEXP _chronoset_point_spanset_within_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
@@ -348,7 +325,6 @@ Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doub
 RcppExport SEXP _chronoset_point_intvl_within_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
@@ -362,7 +338,6 @@ Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcp
 RcppExport SEXP _chronoset_spanset_spanset_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -379,7 +354,6 @@ Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp:
 RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -395,7 +369,6 @@ Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start, chron
 RcppExport SEXP _chronoset_intvl_spanset_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -411,7 +384,6 @@ Rcpp::LogicalVector intvl_intvl_overlaps_cpp(chronoset::Doubles x_start, chronos
 RcppExport SEXP _chronoset_intvl_intvl_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
@@ -426,7 +398,6 @@ Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_st
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -442,7 +413,6 @@ Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_star
 RcppExport SEXP _chronoset_spanset_intvl_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -457,7 +427,6 @@ Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Double
 RcppExport SEXP _chronoset_intvl_spanset_union_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -472,7 +441,6 @@ Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles 
 RcppExport SEXP _chronoset_intvl_intvl_union_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
@@ -486,7 +454,6 @@ Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List 
 RcppExport SEXP _chronoset_spanset_spanset_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -503,7 +470,6 @@ Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_
 RcppExport SEXP _chronoset_spanset_intvl_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -519,7 +485,6 @@ Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Do
 RcppExport SEXP _chronoset_intvl_spanset_intersect_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -535,7 +500,6 @@ Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doub
 RcppExport SEXP _chronoset_intvl_intvl_intersect_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
@@ -550,7 +514,6 @@ Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -566,7 +529,6 @@ Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_st
 RcppExport SEXP _chronoset_spanset_intvl_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -581,7 +543,6 @@ Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doub
 RcppExport SEXP _chronoset_intvl_spanset_setdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -596,7 +557,6 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
 RcppExport SEXP _chronoset_intvl_intvl_setdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
@@ -610,7 +570,6 @@ Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, R
 RcppExport SEXP _chronoset_spanset_complement_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -623,7 +582,6 @@ Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles spa
 RcppExport SEXP _chronoset_intvl_complement_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_complement_cpp(start, span));
@@ -635,7 +593,6 @@ Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 RcppExport SEXP _chronoset_spanset_invert_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -649,7 +606,6 @@ Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span, c
 RcppExport SEXP _chronoset_intvl_invert_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
@@ -662,7 +618,6 @@ Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::L
 RcppExport SEXP _chronoset_spanset_sift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -675,7 +630,6 @@ Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span);
 RcppExport SEXP _chronoset_intvl_sift_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_sift_cpp(start, span));
@@ -687,7 +641,6 @@ Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
 RcppExport SEXP _chronoset_spanset_spanset_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -703,7 +656,6 @@ Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List 
 RcppExport SEXP _chronoset_spanset_intvl_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -718,7 +670,6 @@ Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::
 RcppExport SEXP _chronoset_intvl_spanset_union_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -733,7 +684,6 @@ Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp:
 RcppExport SEXP _chronoset_spanset_spanset_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -750,7 +700,6 @@ Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::L
 RcppExport SEXP _chronoset_spanset_intvl_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -766,7 +715,6 @@ Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronos
 RcppExport SEXP _chronoset_intvl_spanset_intersect_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -782,7 +730,6 @@ Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::L
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -798,7 +745,6 @@ Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
 RcppExport SEXP _chronoset_spanset_intvl_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
@@ -813,7 +759,6 @@ Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset
 RcppExport SEXP _chronoset_intvl_spanset_setdiff_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
@@ -828,7 +773,6 @@ Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List sta
 RcppExport SEXP _chronoset_spanset_complement_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -841,7 +785,6 @@ Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts,
 RcppExport SEXP _chronoset_spanset_invert_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -855,7 +798,6 @@ Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, R
 RcppExport SEXP _chronoset_spanset_sift_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -868,7 +810,6 @@ Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::
 RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -882,7 +823,6 @@ Rcpp::List intvl_shift_cpp(chronoset::Doubles start, chronoset::Doubles span, ch
 RcppExport SEXP _chronoset_intvl_shift_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
@@ -895,7 +835,6 @@ Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -909,7 +848,6 @@ Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, c
 RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
@@ -922,7 +860,6 @@ Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, ch
 RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
@@ -935,7 +872,6 @@ Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rc
 RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -950,7 +886,6 @@ Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span
 RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
@@ -964,7 +899,6 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
 RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
@@ -978,7 +912,6 @@ Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, 
 RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -994,7 +927,6 @@ Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles sp
 RcppExport SEXP _chronoset_intvl_squash_runs_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
@@ -1009,7 +941,6 @@ Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles en
 RcppExport SEXP _chronoset_range_squash_runs_cpp(SEXP startSEXP, SEXP endSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
@@ -1024,7 +955,6 @@ Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(tzone_is_valid_cpp(tzone));
     return rcpp_result_gen;
@@ -1035,7 +965,6 @@ Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 RcppExport SEXP _chronoset_spanset_unnest_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
@@ -1051,7 +980,6 @@ Rcpp::List intvl_unnest_cpp(chronoset::Doubles start, chronoset::Doubles span, c
 RcppExport SEXP _chronoset_intvl_unnest_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);

@@ -4,7 +4,7 @@
 
 using namespace chronoset;
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List starts,
                                       chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
@@ -12,7 +12,7 @@ Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List start
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends,
                                     chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
@@ -20,7 +20,7 @@ Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends,
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector intvl_start_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                     chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
@@ -28,7 +28,7 @@ Rcpp::NumericVector intvl_start_cpp(chronoset::Doubles start, chronoset::Doubles
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                   chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
@@ -36,7 +36,7 @@ Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles s
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts,
                               chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -74,7 +74,7 @@ inline double span_length(double start, double end) { return start == end ? 0.0 
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts,
                                        Rcpp::List ends) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
@@ -97,7 +97,7 @@ Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List star
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);

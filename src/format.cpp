@@ -153,7 +153,7 @@ struct ValueParts {
 // that have none; `start_marked`/`end_marked` flag values whose local time
 // is repeated. With a finite `width`, an element longer than that keeps its
 // first spans and ends in ", ... N more"; the first span is always kept.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts,
                                          Rcpp::List ends, chronoset::Integers start_offset,
                                          chronoset::Integers end_offset,

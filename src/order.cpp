@@ -11,7 +11,7 @@ using namespace chronoset;
 // rank, ranks have no gaps, NA elements get NA. A rank rather than an order
 // because it serves as a sort key directly, and one call ranks the whole
 // vector, however vctrs then sorts it.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts,
                                      Rcpp::List ends) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
@@ -54,7 +54,7 @@ Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts
 // elements get "", which sorts first, and NA elements NA. Unlike a rank, a
 // key means the same in every vector, so two vectors can be compared or
 // matched through their keys.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, Rcpp::List starts,
                                       Rcpp::List ends) {
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {

@@ -495,7 +495,7 @@ Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y) {
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                                Rcpp::List x_ends, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
@@ -523,7 +523,7 @@ Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size,
                                                        Rcpp::List x_starts, Rcpp::List x_ends,
                                                        chronoset::Integers y_size,
@@ -538,7 +538,7 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_siz
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size,
                                                         Rcpp::List x_starts, Rcpp::List x_ends,
                                                         chronoset::Integers y_size,
@@ -553,14 +553,14 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_si
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return spanset_splits(SpansetVectorView(size, starts, ends));
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                 chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {

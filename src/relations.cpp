@@ -4,7 +4,7 @@ using namespace chronoset;
 
 // ---- within ----------------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                                Rcpp::List x_ends, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
@@ -15,7 +15,7 @@ Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                              Rcpp::List x_ends, chronoset::Doubles y_start,
                                              chronoset::Doubles y_span,
@@ -26,7 +26,7 @@ Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::L
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                              chronoset::Integers y_size, Rcpp::List y_starts,
                                              Rcpp::List y_ends, chronoset::StringArg bounds) {
@@ -36,7 +36,7 @@ Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronos
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                            chronoset::Doubles y_start, chronoset::Doubles y_span,
                                            chronoset::StringArg bounds) {
@@ -46,7 +46,7 @@ Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size,
                                              Rcpp::List y_starts, Rcpp::List y_ends,
                                              chronoset::StringArg bounds) {
@@ -56,7 +56,7 @@ Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::In
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doubles y_start,
                                            chronoset::Doubles y_span, chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
@@ -66,7 +66,7 @@ Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doub
 
 // ---- overlaps --------------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                                  Rcpp::List x_ends, chronoset::Integers y_size,
                                                  Rcpp::List y_starts, Rcpp::List y_ends,
@@ -77,7 +77,7 @@ Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcp
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                                Rcpp::List x_ends, chronoset::Doubles y_start,
                                                chronoset::Doubles y_span,
@@ -88,7 +88,7 @@ Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start,
                                                chronoset::Doubles x_span, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
@@ -99,7 +99,7 @@ Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start,
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_intvl_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                              chronoset::Doubles y_start, chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {

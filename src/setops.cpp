@@ -25,7 +25,7 @@ SEXP invert_elements(const SpansetVectorView& view, const StringArg& on_hole) {
 
 // ---- union ---------------------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                      Rcpp::List x_ends, chronoset::Integers y_size,
                                      Rcpp::List y_starts, Rcpp::List y_ends) {
@@ -35,7 +35,7 @@ Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_st
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                    Rcpp::List x_ends, chronoset::Doubles y_start,
                                    chronoset::Doubles y_span) {
@@ -45,7 +45,7 @@ Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_star
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                    chronoset::Integers y_size, Rcpp::List y_starts,
                                    Rcpp::List y_ends) {
@@ -55,7 +55,7 @@ Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Double
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                  chronoset::Doubles y_start, chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -66,7 +66,7 @@ Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles 
 
 // ---- intersection ----------------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                          Rcpp::List x_ends, chronoset::Integers y_size,
                                          Rcpp::List y_starts, Rcpp::List y_ends,
@@ -77,7 +77,7 @@ Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List 
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                        Rcpp::List x_ends, chronoset::Doubles y_start,
                                        chronoset::Doubles y_span, chronoset::StringArg bounds) {
@@ -87,7 +87,7 @@ Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                        chronoset::Integers y_size, Rcpp::List y_starts,
                                        Rcpp::List y_ends, chronoset::StringArg bounds) {
@@ -97,7 +97,7 @@ Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Do
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                      chronoset::Doubles y_start, chronoset::Doubles y_span,
                                      chronoset::StringArg bounds) {
@@ -109,7 +109,7 @@ Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doub
 
 // ---- set difference ----------------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                        Rcpp::List x_ends, chronoset::Integers y_size,
                                        Rcpp::List y_starts, Rcpp::List y_ends) {
@@ -119,7 +119,7 @@ Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                      Rcpp::List x_ends, chronoset::Doubles y_start,
                                      chronoset::Doubles y_span) {
@@ -129,7 +129,7 @@ Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_st
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                      chronoset::Integers y_size, Rcpp::List y_starts,
                                      Rcpp::List y_ends) {
@@ -139,7 +139,7 @@ Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doub
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                    chronoset::Doubles y_start, chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -150,21 +150,21 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
 
 // ---- complement, invert, sift ----------------------------------------------------------
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement<Form::stored>{});
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(IntvlVectorView(start, span, kIntvl), Complement<Form::stored>{});
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                               chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -173,7 +173,7 @@ Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 }
 
 // An interval is never a hole, so `on_hole` has nothing to decide here.
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -182,14 +182,14 @@ Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span,
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::stored>{});
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(IntvlVectorView(start, span, kIntvl), Sift<Form::stored>{});
@@ -202,7 +202,7 @@ Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span) {
 // An interval operand is a single span, and a lone span or pair of lone spans
 // already comes out in normal form, so the interval-only routines serve both.
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                            Rcpp::List x_ends, chronoset::Integers y_size,
                                            Rcpp::List y_starts, Rcpp::List y_ends) {
@@ -213,7 +213,7 @@ Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                          Rcpp::List x_ends, chronoset::Doubles y_start,
                                          chronoset::Doubles y_span) {
@@ -223,7 +223,7 @@ Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List 
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                          chronoset::Integers y_size, Rcpp::List y_starts,
                                          Rcpp::List y_ends) {
@@ -234,7 +234,7 @@ Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                                Rcpp::List x_ends, chronoset::Integers y_size,
                                                Rcpp::List y_starts, Rcpp::List y_ends,
@@ -246,7 +246,7 @@ Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                              Rcpp::List x_ends, chronoset::Doubles y_start,
                                              chronoset::Doubles y_span,
@@ -258,7 +258,7 @@ Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::L
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                              chronoset::Integers y_size, Rcpp::List y_starts,
                                              Rcpp::List y_ends, chronoset::StringArg bounds) {
@@ -269,7 +269,7 @@ Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronos
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                              Rcpp::List x_ends, chronoset::Integers y_size,
                                              Rcpp::List y_starts, Rcpp::List y_ends) {
@@ -280,7 +280,7 @@ Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::L
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
                                            Rcpp::List x_ends, chronoset::Doubles y_start,
                                            chronoset::Doubles y_span) {
@@ -290,7 +290,7 @@ Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                            chronoset::Integers y_size, Rcpp::List y_starts,
                                            Rcpp::List y_ends) {
@@ -301,7 +301,7 @@ Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List starts,
                                         Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -310,7 +310,7 @@ Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List sta
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts,
                                     Rcpp::List ends, chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -318,7 +318,7 @@ Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts,
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::normal>{});

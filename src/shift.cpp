@@ -12,7 +12,7 @@ void stop_shift_not_finite(R_xlen_t i, double value) {
 
 using namespace chronoset;
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                              chronoset::Doubles by) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -23,7 +23,7 @@ Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::
 // An interval is one span, so it is shifted as it is read rather than
 // turned into a span set first.
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_shift_cpp(chronoset::Doubles start, chronoset::Doubles span,
                            chronoset::Doubles by) {
   return Rcpp::List(guarded([&]() -> SEXP {

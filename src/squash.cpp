@@ -221,7 +221,7 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                               chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -229,7 +229,7 @@ Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
@@ -238,7 +238,7 @@ Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, c
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
@@ -247,7 +247,7 @@ Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, ch
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                  Rcpp::List by, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -256,7 +256,7 @@ Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rc
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                Rcpp::List by, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -266,7 +266,7 @@ Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
                                Rcpp::List by, chronoset::Flag na_rm) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -279,7 +279,7 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
 // The same, with the groups as runs of an order vector (a sorted grouping
 // vector), so that grouping needs no vector per group.
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                    chronoset::Integers order, chronoset::Integers runs,
                                    chronoset::Flag na_rm) {
@@ -289,7 +289,7 @@ Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, 
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                  chronoset::Integers order, chronoset::Integers runs,
                                  chronoset::Flag na_rm) {
@@ -300,7 +300,7 @@ Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles sp
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end,
                                  chronoset::Integers order, chronoset::Integers runs,
                                  chronoset::Flag na_rm) {

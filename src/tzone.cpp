@@ -47,7 +47,7 @@ bool zone_is_known(const std::string& name) {
 
 }  // namespace chronoset
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone) {
   return Rcpp::LogicalVector(chronoset::guarded([&]() -> SEXP {
     // NA names no zone; "" is the session's own zone, always usable.

@@ -36,7 +36,7 @@ SEXP unnest_dispatch(const View& view, const StringArg& tzone, const StringArg& 
 
 }  // namespace
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                               chronoset::StringArg tzone, chronoset::StringArg on_empty,
                               chronoset::Flag with_size) {
@@ -45,7 +45,7 @@ Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
   }));
 }
 
-// [[Rcpp::export]]
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_unnest_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::StringArg tzone, chronoset::StringArg on_empty,
                             chronoset::Flag with_size) {
