@@ -16,14 +16,7 @@ namespace chronoset {
 // vector instead of reading the element it lacks.
 class StringArg {
  public:
-  explicit StringArg(SEXP x) {
-    if (TYPEOF(x) != STRSXP || Rf_xlength(x) < 1) {
-      // Rf_xlength: Rf_length raises an R error on a long vector.
-      throw Rcpp::not_compatible("Expecting a single string value: [type=%s; extent=%i].",
-                                 Rf_type2char(TYPEOF(x)), static_cast<long long>(Rf_xlength(x)));
-    }
-    charsxp_ = STRING_ELT(x, 0);  // kept alive by the argument vector
-  }
+  explicit StringArg(SEXP x);
 
   SEXP charsxp() const { return charsxp_; }
   bool is_na() const { return charsxp_ == NA_STRING; }
@@ -74,6 +67,25 @@ class NumericArg {
 
 using Doubles = NumericArg<REALSXP>;
 using Integers = NumericArg<INTSXP>;
+
+// Runs f() -> SEXP under R's unwind protection when x is an ALTREP vector,
+// whose methods may run R code that jumps: the jump then unwinds our frames as
+// a C++ exception instead of leaving the arguments converted so far preserved
+// for good. Ordinary vectors are read directly, at no cost.
+template <class F>
+inline void read_foreign(SEXP x, F&& f) {
+  if (!ALTREP(x)) {
+    f();
+    return;
+  }
+  Rcpp::unwindProtect([&]() -> SEXP {
+    f();
+    return R_NilValue;
+  });
+}
+
+// "cannot allocate ...", as R words it, for a native copy of `bytes`.
+[[noreturn]] void stop_native_alloc(double bytes);
 
 // The values of a double or integer vector without writing to it; the copy,
 // needed only for an ALTREP vector that has no data pointer, goes to `copy`.

@@ -28,20 +28,39 @@ void poll_now() {
 
 namespace detail {
 
+namespace {
+SEXP kept_token = nullptr;  // preserved while kept
+}  // namespace
+
 SEXP unwind_token() {
-  static SEXP token = nullptr;
-  if (token == nullptr) {
+  if (kept_token == nullptr) {
     SEXP t = R_MakeUnwindCont();
     R_PreserveObject(t);
-    token = t;
+    kept_token = t;
   }
-  return token;
+  return kept_token;
 }
 
 void throw_long_jump(SEXP token) {
-  // Rcpp's wrapper releases the token before it resumes the jump.
-  R_PreserveObject(token);
+  // Rcpp's wrapper releases the token before it resumes the jump: the kept
+  // token's own preservation goes with it, any other token needs one.
+  if (token == kept_token) {
+    kept_token = nullptr;
+  } else {
+    R_PreserveObject(token);
+  }
   throw Rcpp::LongjumpException(token);
+}
+
+std::exception_ptr boundary_error() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return std::make_exception_ptr(
+        Error("cannot allocate the native memory this call needs (std::bad_alloc)"));
+  } catch (...) {
+    return std::current_exception();
+  }
 }
 
 void jump_back(void* target, Rboolean jump) {

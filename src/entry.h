@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,13 @@ class Scope {
   // The innermost call's scope. Only valid inside a guarded body.
   static Scope& current() { return *current_; }
 
+  // Copies of ALTREP vectors that have no data pointer, by vector, so that
+  // each is copied at most once per call however often it is read.
+  std::unordered_map<SEXP, std::vector<double>>& altrep_copies() {
+    if (altrep_copies_ == nullptr) altrep_copies_ = &make<std::unordered_map<SEXP, std::vector<double>>>();
+    return *altrep_copies_;
+  }
+
   // A native object that lives until the call ends, however it ends. Its
   // construction must not allocate R memory.
   template <class T, class... Args>
@@ -82,6 +90,7 @@ class Scope {
 
   static Scope* current_;
   Scope* outer_;
+  std::unordered_map<SEXP, std::vector<double>>* altrep_copies_ = nullptr;
   std::vector<std::unique_ptr<Base>> owned_;
 };
 
@@ -121,10 +130,16 @@ struct UnwindTarget {
   std::jmp_buf jmpbuf;
 };
 
-// The token that carries a jump through R_UnwindProtect: made once and kept,
-// so entering a routine allocates nothing.
+// The token that carries a jump through R_UnwindProtect. One is kept and
+// reused while calls end normally, so entering a routine allocates nothing;
+// a call that jumps hands its token over with the jump, and the next call
+// makes a fresh one. R code can run while a jump is on its way out (and call
+// us again, and jump again), so a token in flight must never be shared.
 SEXP unwind_token();
 [[noreturn]] void throw_long_jump(SEXP token);
+// What a C++ exception becomes at the boundary: an std::bad_alloc gets R's
+// kind of message instead of its bare name.
+std::exception_ptr boundary_error();
 void jump_back(void* target, Rboolean jump);
 
 template <class Body>
@@ -143,7 +158,7 @@ struct Trampoline {
     try {
       res = (*self->body)();
     } catch (...) {
-      self->error = std::current_exception();
+      self->error = boundary_error();
       res = R_NilValue;
     }
     PROTECT_INDEX top;
@@ -160,13 +175,19 @@ struct Trampoline {
 template <class Body>
 SEXP guarded(Body&& body) {
   using B = typename std::remove_reference<Body>::type;
-  SEXP token = detail::unwind_token();
+  // Protected by us too: a nested call may hand the kept token over with its
+  // jump while this call still uses it.
+  SEXP token = PROTECT(detail::unwind_token());
   Scope scope;
   detail::Trampoline<B> tramp{&body, nullptr};
   detail::UnwindTarget target;
-  if (setjmp(target.jmpbuf)) detail::throw_long_jump(token);
+  if (setjmp(target.jmpbuf)) {
+    UNPROTECT(1);
+    detail::throw_long_jump(token);
+  }
   SEXP res = R_UnwindProtect(&detail::Trampoline<B>::run, &tramp, &detail::jump_back, &target, token);
   SETCAR(token, R_NilValue);  // the token would otherwise keep the result alive
+  UNPROTECT(1);
   if (tramp.error) std::rethrow_exception(tramp.error);
   return res;
 }

@@ -48,50 +48,93 @@ void stop_lengths_differ(const char* x_name, R_xlen_t nx, const char* y_name, R_
 
 namespace chronoset {
 
-Flag::Flag(SEXP x) : value_(false) {
-  const R_xlen_t n = Rf_xlength(x);
-  if (n != 1) throw Rcpp::not_compatible("Expecting a single value: [extent=%i].", static_cast<long long>(n));
-  // What R's coercion to logical gives, read with the element accessors.
-  switch (TYPEOF(x)) {
-    case LGLSXP:
-      value_ = LOGICAL_ELT(x, 0) != 0;
-      break;
-    case INTSXP:
-      value_ = INTEGER_ELT(x, 0) != 0;
-      break;
-    case REALSXP: {
-      const double v = REAL_ELT(x, 0);
-      value_ = std::isnan(v) || v != 0;
-      break;
-    }
-    case CPLXSXP: {
-      const Rcomplex v = COMPLEX_ELT(x, 0);
-      value_ = std::isnan(v.r) || std::isnan(v.i) || v.r != 0 || v.i != 0;
-      break;
-    }
-    case RAWSXP:
-      value_ = RAW_ELT(x, 0) != 0;
-      break;
-    default:
-      throw Rcpp::not_compatible("Not compatible with requested type: [type=%s; target=%s].",
-                                 Rf_type2char(TYPEOF(x)), Rf_type2char(LGLSXP));
+void stop_native_alloc(double bytes) {
+  const double gb = bytes / (1024.0 * 1024.0 * 1024.0);
+  if (gb >= 0.1) stop("cannot allocate a native copy of size %.1f Gb", gb);
+  stop("cannot allocate a native copy of size %.0f Kb", bytes / 1024.0);
+}
+
+StringArg::StringArg(SEXP x) : charsxp_(NA_STRING) {
+  R_xlen_t n = 0;
+  // Rf_xlength: Rf_length raises an R error on a long vector.
+  read_foreign(x, [&] {
+    n = Rf_xlength(x);
+    if (TYPEOF(x) == STRSXP && n >= 1) charsxp_ = STRING_ELT(x, 0);  // kept alive by x
+  });
+  if (TYPEOF(x) != STRSXP || n < 1) {
+    throw Rcpp::not_compatible("Expecting a single string value: [type=%s; extent=%i].",
+                               Rf_type2char(TYPEOF(x)), static_cast<long long>(n));
   }
+}
+
+Flag::Flag(SEXP x) : value_(false) {
+  const int type = TYPEOF(x);
+  if (type != LGLSXP && type != INTSXP && type != REALSXP && type != CPLXSXP && type != RAWSXP) {
+    throw Rcpp::not_compatible("Not compatible with requested type: [type=%s; target=%s].",
+                               Rf_type2char(type), Rf_type2char(LGLSXP));
+  }
+  R_xlen_t n = 0;
+  bool value = false;
+  // What R's coercion to logical gives, read with the element accessors.
+  read_foreign(x, [&] {
+    n = Rf_xlength(x);
+    if (n != 1) return;
+    switch (type) {
+      case LGLSXP:
+        value = LOGICAL_ELT(x, 0) != 0;
+        break;
+      case INTSXP:
+        value = INTEGER_ELT(x, 0) != 0;
+        break;
+      case REALSXP: {
+        const double v = REAL_ELT(x, 0);
+        value = std::isnan(v) || v != 0;
+        break;
+      }
+      case CPLXSXP: {
+        const Rcomplex v = COMPLEX_ELT(x, 0);
+        value = std::isnan(v.r) || std::isnan(v.i) || v.r != 0 || v.i != 0;
+        break;
+      }
+      default:
+        value = RAW_ELT(x, 0) != 0;
+    }
+  });
+  if (n != 1) throw Rcpp::not_compatible("Expecting a single value: [extent=%i].", static_cast<long long>(n));
+  value_ = value;
 }
 
 namespace {
 
+// Room for n values, or R's kind of message rather than a bare std::bad_alloc.
+template <class T>
+void resize_or_stop(std::vector<T>& v, R_xlen_t n) {
+  try {
+    v.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    stop_native_alloc(static_cast<double>(n) * sizeof(T));
+  }
+}
+
+template <int RTYPE, class T>
+void get_region(SEXP x, R_xlen_t n, T* dst) {
+  if (RTYPE == REALSXP) {
+    REAL_GET_REGION(x, 0, n, reinterpret_cast<double*>(dst));
+  } else {
+    INTEGER_GET_REGION(x, 0, n, reinterpret_cast<int*>(dst));
+  }
+}
+
+// Used inside guarded bodies, where a jump out of an ALTREP method is
+// already caught.
 template <int RTYPE, class T>
 const T* read_numeric(SEXP x, std::vector<T>& copy) {
   if (!ALTREP(x)) return static_cast<const T*>(DATAPTR_RO(x));
   const void* p = DATAPTR_OR_NULL(x);
   if (p != nullptr) return static_cast<const T*>(p);
   const R_xlen_t n = XLENGTH(x);
-  copy.resize(static_cast<std::size_t>(n));
-  if (RTYPE == REALSXP) {
-    REAL_GET_REGION(x, 0, n, reinterpret_cast<double*>(copy.data()));
-  } else {
-    INTEGER_GET_REGION(x, 0, n, reinterpret_cast<int*>(copy.data()));
-  }
+  resize_or_stop(copy, n);
+  get_region<RTYPE>(x, n, copy.data());
   return copy.data();
 }
 
@@ -112,23 +155,22 @@ NumericArg<RTYPE>::NumericArg(SEXP x) : holder_(x), data_(nullptr), n_(0) {
     holder_ = Rcpp::unwindProtect([&] { return Rf_coerceVector(x, RTYPE); });
   }
   SEXP v = holder_;
-  n_ = XLENGTH(v);
-  const void* p = ALTREP(v) ? DATAPTR_OR_NULL(v) : DATAPTR_RO(v);
+  // Argument conversion runs before the routine's guard, so every call into a
+  // foreign ALTREP class is made under unwind protection here.
+  const void* p = nullptr;
+  read_foreign(v, [&] {
+    n_ = XLENGTH(v);
+    p = ALTREP(v) ? DATAPTR_OR_NULL(v) : DATAPTR_RO(v);
+  });
   if (p != nullptr) {
     data_ = static_cast<const value_type*>(p);
     return;
   }
-  copy_ = std::make_shared<std::vector<value_type>>(static_cast<std::size_t>(n_));
+  copy_ = std::make_shared<std::vector<value_type>>();
+  resize_or_stop(*copy_, n_);
   value_type* dst = copy_->data();
-  // A foreign ALTREP class may run R code to hand out its values.
-  Rcpp::unwindProtect([&] {
-    if (RTYPE == REALSXP) {
-      REAL_GET_REGION(v, 0, n_, reinterpret_cast<double*>(dst));
-    } else {
-      INTEGER_GET_REGION(v, 0, n_, reinterpret_cast<int*>(dst));
-    }
-    return R_NilValue;
-  });
+  const R_xlen_t n = n_;
+  read_foreign(v, [&] { get_region<RTYPE>(v, n, dst); });
   data_ = dst;
 }
 
@@ -139,6 +181,18 @@ template class NumericArg<INTSXP>;
 
 namespace chronoset {
 
-const double* altrep_doubles(SEXP v) { return read_doubles(v, scratch<double>()); }
+// A join reads the same element once for every candidate pair it is in, so an
+// element without a data pointer is copied once per call and the copy reused.
+const double* altrep_doubles(SEXP v) {
+  const void* p = DATAPTR_OR_NULL(v);
+  if (p != nullptr) return static_cast<const double*>(p);
+  auto& copies = Scope::current().altrep_copies();
+  const auto found = copies.find(v);
+  if (found != copies.end()) return found->second.data();
+  // Owned by the scope before R is asked for the values: a jump out of the
+  // ALTREP class's method then leaves nothing behind.
+  std::vector<double>& kept = copies[v];
+  return read_doubles(v, kept);
+}
 
 }  // namespace chronoset
