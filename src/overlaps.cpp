@@ -275,22 +275,98 @@ void group_pairs(const PairSink& pairs, R_xlen_t n, bool dupes, std::vector<int>
     add_work(1 + m);
   }
   hay.resize(out);
+  next = std::vector<std::size_t>();  // called again for every compaction
+}
+
+// Could the span-level sweep meet the same pair of elements twice?
+bool may_repeat(const Operands& op, OverlapType type) {
+  if (type != kAny) return false;
+  for (R_xlen_t i = 0; i < op.x.length(); ++i) {
+    if (op.x.size(i) > 1) return true;
+  }
+  for (R_xlen_t j = 0; j < op.y.length(); ++j) {
+    if (op.y.size(j) > 1) return true;
+  }
+  return false;
+}
+
+// Where elements have several spans, the sweep meets the same pair of
+// elements once per pair of their spans: a busy timeline of 100,000 spans
+// against 400 day-long elements is 40 million meetings for 400 pairs. A mark
+// per haystack element (the needle of its latest pair) drops the repeats that
+// come in a row, which is nearly all of them; the pairs kept are compacted to
+// distinct ones whenever they outgrow twice what the last compaction left, so
+// memory stays within a small multiple of the distinct pairs, the answer.
+struct DistinctPairSink {
+  PairSink pairs;
+  int* last_needle;
+  R_xlen_t n;
+  std::vector<int>& hay;
+  std::vector<int>& counts;
+  std::size_t limit;
+
+  void emit(int i, int j) {
+    if (last_needle[j] == i) return;
+    last_needle[j] = i;
+    pairs.needles.push_back(i);
+    pairs.haystack.push_back(j);
+    if (pairs.needles.size() >= limit) compact();
+  }
+  void block(int i, const int* js, std::size_t m) {
+    for (std::size_t k = 0; k < m; ++k) emit(i, js[k]);
+  }
+
+  // Leaves the distinct pairs grouped by needle in `hay` and `counts`, and
+  // again as pairs.
+  void finish() {
+    group_pairs(pairs, n, true, hay, counts);
+    std::size_t p = 0;
+    pairs.needles.resize(hay.size());
+    for (R_xlen_t i = 0; i < n; ++i) {
+      for (int c = counts[i]; c > 0; --c) pairs.needles[p++] = static_cast<int>(i);
+    }
+    pairs.haystack.assign(hay.begin(), hay.end());
+    add_work(hay.size() + static_cast<std::size_t>(n));
+  }
+
+  void compact() {
+    finish();
+    limit = std::max(limit, 2 * pairs.needles.size());
+  }
+};
+
+DistinctPairSink distinct_pair_sink(const Operands& op) {
+  std::vector<int>& last = scratch<int>();
+  last.assign(static_cast<std::size_t>(op.y.length()), -1);
+  const std::size_t base = std::max<std::size_t>(std::size_t(1) << 22, static_cast<std::size_t>(op.x.length()));
+  return DistinctPairSink{PairSink{scratch<int>(), scratch<int>()}, last.data(), op.x.length(),
+                          scratch<int>(), scratch<int>(), base};
 }
 
 SEXP locate_all(Operands& op, OverlapType type, bool closed, bool keep) {
   const R_xlen_t n = op.x.length();
-  PairSink pairs{scratch<int>(), scratch<int>()};
-  const bool dupes = find_pairs(op, type, closed, pairs);
-  // The sweep's lists are done with; their memory can go before the result's.
-  op.x_active = std::vector<TaggedSpan>();
-  op.y_active = std::vector<TaggedSpan>();
-  op.xs = std::vector<TaggedSpan>();
-  op.ys = std::vector<TaggedSpan>();
   std::vector<int>& hay = scratch<int>();
   std::vector<int>& counts = scratch<int>();
-  group_pairs(pairs, n, dupes, hay, counts);
-  pairs.needles = std::vector<int>();
-  pairs.haystack = std::vector<int>();
+  if (may_repeat(op, type)) {
+    DistinctPairSink sink = distinct_pair_sink(op);
+    find_pairs(op, type, closed, sink);
+    op.x_active = std::vector<TaggedSpan>();
+    op.y_active = std::vector<TaggedSpan>();
+    op.xs = std::vector<TaggedSpan>();
+    op.ys = std::vector<TaggedSpan>();
+    group_pairs(sink.pairs, n, true, hay, counts);
+  } else {
+    PairSink pairs{scratch<int>(), scratch<int>()};
+    const bool dupes = find_pairs(op, type, closed, pairs);
+    // The sweep's lists are done with; their memory can go before the result's.
+    op.x_active = std::vector<TaggedSpan>();
+    op.y_active = std::vector<TaggedSpan>();
+    op.xs = std::vector<TaggedSpan>();
+    op.ys = std::vector<TaggedSpan>();
+    group_pairs(pairs, n, dupes, hay, counts);
+    pairs.needles = std::vector<int>();
+    pairs.haystack = std::vector<int>();
+  }
 
   long long rows = 0;
   for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
@@ -350,18 +426,11 @@ SEXP count_pairs(Operands& op, OverlapType type, bool closed) {
   int* res = INTEGER(out);
   // Repeats can only arise from elements of several spans; without them the
   // sweep counts directly and no pair is stored.
-  bool may_repeat = false;
-  if (type == kAny) {
-    for (R_xlen_t i = 0; i < n && !may_repeat; ++i) may_repeat = op.x.size(i) > 1;
-    for (R_xlen_t j = 0; j < op.y.length() && !may_repeat; ++j) may_repeat = op.y.size(j) > 1;
-  }
-  if (may_repeat) {
-    PairSink pairs{scratch<int>(), scratch<int>()};
-    const bool dupes = find_pairs(op, type, closed, pairs);
-    std::vector<int>& hay = scratch<int>();
-    std::vector<int>& counts = scratch<int>();
-    group_pairs(pairs, n, dupes, hay, counts);
-    std::copy(counts.begin(), counts.end(), res);
+  if (may_repeat(op, type)) {
+    DistinctPairSink sink = distinct_pair_sink(op);
+    find_pairs(op, type, closed, sink);
+    group_pairs(sink.pairs, n, true, sink.hay, sink.counts);
+    std::copy(sink.counts.begin(), sink.counts.end(), res);
   } else {
     std::fill(res, res + n, 0);
     CountSink sink{res};
