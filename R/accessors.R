@@ -19,10 +19,10 @@
 span_start <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
-  switch(o$kind,
+  routine(switch(o$kind,
     spanset = spanset_start_cpp(a$size, a$starts, o$tzone),
     intvl = intvl_start_cpp(a$start, a$span, o$tzone)
-  )
+  ), environment())
 }
 
 #' @rdname span_start
@@ -32,10 +32,10 @@ span_start <- function(x) {
 span_end <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
-  switch(o$kind,
+  routine(switch(o$kind,
     spanset = spanset_end_cpp(a$size, a$ends, o$tzone),
     intvl = intvl_end_cpp(a$start, a$span, o$tzone)
-  )
+  ), environment())
 }
 
 spanset_only <- function(x, call) {
@@ -63,7 +63,7 @@ spanset_only <- function(x, call) {
 #' span_points(arrivals)
 span_points <- function(x) {
   o <- spanset_only(x, environment())
-  spanset_points_cpp(o$args$size, o$args$starts, o$tzone)
+  routine(spanset_points_cpp(o$args$size, o$args$starts, o$tzone), environment())
 }
 
 #' Lengths of each element
@@ -91,7 +91,7 @@ span_points <- function(x) {
 span_length <- function(x) {
   o <- spanset_only(x, environment())
   a <- o$args
-  spanset_length_cpp(a$size, a$starts, a$ends)
+  routine(spanset_length_cpp(a$size, a$starts, a$ends), environment())
 }
 
 #' @rdname span_length
@@ -101,7 +101,7 @@ span_length <- function(x) {
 span_lengths <- function(x) {
   o <- spanset_only(x, environment())
   a <- o$args
-  spanset_lengths_cpp(a$size, a$starts, a$ends)
+  routine(spanset_lengths_cpp(a$size, a$starts, a$ends), environment())
 }
 
 #' @rdname span_length
@@ -151,10 +151,10 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   check_flag(with_size, "with_size", call)
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
-  df <- switch(o$kind,
+  df <- routine(switch(o$kind,
     spanset = spanset_unnest_cpp(a$size, a$starts, a$ends, o$tzone, on_empty, with_size),
     intvl = intvl_unnest_cpp(a$start, a$span, o$tzone, on_empty, with_size)
-  )
+  ), environment())
   # Positions are whole numbers below 2^31, since the input is a vector.
   df$key <- as.integer(df$key)
   df

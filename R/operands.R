@@ -111,6 +111,10 @@ check_tzone_arg <- function(tzone, call) {
 known_tzones <- new.env(parent = emptyenv())
 
 tzone_known <- function(tz) {
+  # No zone name is that long, and R refuses such names as variables.
+  if (nchar(tz, type = "bytes") >= 10000L) {
+    return(FALSE)
+  }
   if (identical(tz, "") || isTRUE(known_tzones[[tz]])) {
     return(TRUE)
   }
@@ -125,6 +129,7 @@ tzone_known <- function(tz) {
 check_tzone_known <- function(tz, arg, call, has = FALSE) {
   if (!tzone_known(tz)) {
     what <- if (has) sprintf("`%s` has the time zone", arg) else sprintf("`%s` is", arg)
+    if (nchar(tz, type = "chars", allowNA = TRUE) > 60L) tz <- paste0(substr(tz, 1L, 40L), "...")
     abort_arg(
       sprintf('%s "%s", which is not a known time zone name. See `tzone_is_valid()`; "" is local time.',
               what, tz),
@@ -317,4 +322,29 @@ pair_operands <- function(x, y, x_kinds, y_kinds, call) {
     y = oy$args,
     tzone = tzone_union(ox$tzone, oy$tzone)
   )
+}
+
+# The routines check each record where they read it and name their own
+# arguments (`y_starts[[2]]`); the user called a verb, whose arguments have
+# other names. Errors out of a routine are raised again against the verb,
+# naming the verb's argument. `x` and `y` are the verb's names for the
+# routine's first and second operand.
+routine <- function(expr, call, x = "x", y = "y") {
+  tryCatch(expr, error = function(e) routine_error(e, call, x, y))
+}
+
+routine_parts <- "(size|starts|ends|start|span|end)"
+
+routine_error <- function(e, call, x, y) {
+  msg <- conditionMessage(e)
+  m <- regmatches(msg, regexec(paste0("^`((x|y)_)?", routine_parts, "[`[]"), msg))[[1]]
+  if (length(m) == 0L) {
+    # R's own errors (an allocation failure) and ours that name no argument.
+    stop(rlang::error_cnd("chronoset_error", message = msg, call = call))
+  }
+  arg <- if (identical(m[[3]], "y")) y else x
+  what <- if (m[[4]] %in% c("start", "span")) "interval vector" else "span set"
+  # The record's own part names, as vctrs::field() reads them.
+  detail <- gsub(paste0("`(x_|y_)", routine_parts), "`\\2", msg)
+  abort_arg(sprintf("`%s` is a malformed %s: %s", arg, what, detail), call)
 }

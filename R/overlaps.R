@@ -10,11 +10,11 @@ join_types <- c("any", "within", "contains", "equals")
 join_operand <- function(x, arg, call) {
   o <- operand(x, arg, join_kinds, call)
   a <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = a,
     intvl = as_spanset_intvl_cpp(a$start, a$span),
     point = as_spanset_point_cpp(a$x)
-  )
+  ), environment())
   list(size = rec[["size"]], starts = rec[["starts"]], ends = rec[["ends"]], tzone = o$tzone)
 }
 
@@ -100,8 +100,8 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   check_choice(multiple, c("all", "first", "last", "any"), "multiple", call)
   a <- join_operand(needles, "needles", call)
   b <- join_operand(haystack, "haystack", call)
-  spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
-                                      type, bounds, multiple, is.na(no_match))
+  routine(spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                      type, bounds, multiple, is.na(no_match)), environment(), "needles", "haystack")
 }
 
 #' @rdname span_locate_overlaps
@@ -115,7 +115,7 @@ span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]") 
   check_join_args(type, bounds, call)
   a <- join_operand(needles, "needles", call)
   b <- join_operand(haystack, "haystack", call)
-  spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds)
+  routine(spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds), environment(), "needles", "haystack")
 }
 
 #' @rdname span_locate_overlaps
@@ -125,7 +125,7 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]")
   check_join_args(type, bounds, call)
   a <- join_operand(needles, "needles", call)
   b <- join_operand(haystack, "haystack", call)
-  spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds)
+  routine(spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds), environment(), "needles", "haystack")
 }
 
 #' Disjoint pieces and coverage depth of a span-set vector
@@ -159,12 +159,12 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]")
 #' span_coverage(shifts)
 span_splits <- function(x) {
   o <- join_operand(x, "x", environment())
-  new_spanset_record(spanset_splits_cpp(o$size, o$starts, o$ends), o$tzone)
+  new_spanset_record(routine(spanset_splits_cpp(o$size, o$starts, o$ends), environment()), o$tzone)
 }
 
 #' @rdname span_splits
 #' @export
 span_coverage <- function(x) {
   o <- join_operand(x, "x", environment())
-  spanset_coverage_cpp(o$size, o$starts, o$ends, o$tzone)
+  routine(spanset_coverage_cpp(o$size, o$starts, o$ends, o$tzone), environment())
 }

@@ -39,14 +39,14 @@ span_within <- function(x, y, bounds = "[]") {
   p <- pair_operands(x, y, c("spanset", "intvl", "point"), c("spanset", "intvl"), call)
   a <- p$x
   b <- p$y
-  switch(p$pairing,
+  routine(switch(p$pairing,
     spanset_spanset = spanset_spanset_within_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
     spanset_intvl = spanset_intvl_within_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
     intvl_spanset = intvl_spanset_within_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
     intvl_intvl = intvl_intvl_within_cpp(a$start, a$span, b$start, b$span, bounds),
     point_spanset = point_spanset_within_cpp(a$x, b$size, b$starts, b$ends, bounds),
     point_intvl = point_intvl_within_cpp(a$x, b$start, b$span, bounds)
-  )
+  ), environment())
 }
 
 #' @rdname span_within
@@ -62,10 +62,10 @@ span_overlaps <- function(x, y, bounds = "[]") {
   p <- pair_operands(x, y, set_kinds, set_kinds, call)
   a <- p$x
   b <- p$y
-  switch(p$pairing,
+  routine(switch(p$pairing,
     spanset_spanset = spanset_spanset_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
     spanset_intvl = spanset_intvl_overlaps_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
     intvl_spanset = intvl_spanset_overlaps_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
     intvl_intvl = intvl_intvl_overlaps_cpp(a$start, a$span, b$start, b$span, bounds)
-  )
+  ), environment())
 }

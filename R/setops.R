@@ -48,12 +48,12 @@ span_union <- function(x, y) {
   p <- pair_operands(x, y, set_kinds, set_kinds, environment())
   a <- p$x
   b <- p$y
-  rec <- switch(p$pairing,
+  rec <- routine(switch(p$pairing,
     spanset_spanset = spanset_spanset_union_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
     spanset_intvl = spanset_intvl_union_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
     intvl_spanset = intvl_spanset_union_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_union_cpp(a$start, a$span, b$start, b$span)
-  )
+  ), environment())
   new_spanset_record(rec, p$tzone)
 }
 
@@ -70,12 +70,12 @@ span_intersect <- function(x, y, bounds = "[]") {
   p <- pair_operands(x, y, set_kinds, set_kinds, call)
   a <- p$x
   b <- p$y
-  rec <- switch(p$pairing,
+  rec <- routine(switch(p$pairing,
     spanset_spanset = spanset_spanset_intersect_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
     spanset_intvl = spanset_intvl_intersect_exact_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
     intvl_spanset = intvl_spanset_intersect_exact_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
     intvl_intvl = intvl_intvl_intersect_cpp(a$start, a$span, b$start, b$span, bounds)
-  )
+  ), environment())
   new_spanset_record(rec, p$tzone)
 }
 
@@ -87,12 +87,12 @@ span_setdiff <- function(x, y) {
   p <- pair_operands(x, y, set_kinds, set_kinds, environment())
   a <- p$x
   b <- p$y
-  rec <- switch(p$pairing,
+  rec <- routine(switch(p$pairing,
     spanset_spanset = spanset_spanset_setdiff_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
     spanset_intvl = spanset_intvl_setdiff_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
     intvl_spanset = intvl_spanset_setdiff_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
     intvl_intvl = intvl_intvl_setdiff_cpp(a$start, a$span, b$start, b$span)
-  )
+  ), environment())
   new_spanset_record(rec, p$tzone)
 }
 
@@ -132,10 +132,10 @@ span_setdiff <- function(x, y) {
 span_complement <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = spanset_complement_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_complement_cpp(a$start, a$span)
-  )
+  ), environment())
   new_spanset_record(rec, o$tzone)
 }
 
@@ -150,10 +150,10 @@ span_invert <- function(x, on_hole = "hole") {
   check_choice(on_hole, c("hole", "inf", "na"), "on_hole", call)
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = spanset_invert_exact_cpp(a$size, a$starts, a$ends, on_hole),
     intvl = intvl_invert_cpp(a$start, a$span, on_hole)
-  )
+  ), environment())
   new_spanset_record(rec, o$tzone)
 }
 
@@ -164,9 +164,9 @@ span_invert <- function(x, on_hole = "hole") {
 span_sift <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = spanset_sift_exact_cpp(a$size, a$starts, a$ends),
     intvl = intvl_sift_cpp(a$start, a$span)
-  )
+  ), environment())
   new_spanset_record(rec, o$tzone)
 }

@@ -66,10 +66,10 @@ span_shift <- function(x, by) {
   rec <- if (period) {
     shift_by_period(o, by, call)
   } else {
-    switch(o$kind,
+    routine(switch(o$kind,
       spanset = spanset_shift_cpp(a$size, a$starts, a$ends, secs),
       intvl = intvl_shift_cpp(a$start, a$span, secs)
-    )
+    ), environment())
   }
   new_spanset_record(rec, o$tzone)
 }

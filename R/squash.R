@@ -52,12 +52,12 @@ span_squash <- function(x, na_rm = FALSE) {
   check_flag(na_rm, "na_rm", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
     intvl = intvl_squash_cpp(a$start, a$span, na_rm),
     # a point is the range from itself to itself
     point = range_squash_cpp(a$x, a$x, na_rm)
-  )
+  ), environment())
   new_spanset_record(rec, o$tzone)
 }
 
@@ -80,11 +80,11 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
     # The routine checks every position before it reads one, in one pass; only
     # a refusal goes through the R-level check, for the message users read.
     tryCatch(
-      switch(o$kind,
+      routine(switch(o$kind,
         spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm),
         intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm),
         point = range_squash_by_cpp(a$x, a$x, by, na_rm)
-      ),
+      ), environment()),
       error = function(e) {
         check_positions(by, o$n, call)
         stop(e)
@@ -92,11 +92,11 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
     )
   } else {
     g <- group_runs(by, o$n, call)
-    switch(o$kind,
+    routine(switch(o$kind,
       spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm),
       intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm),
       point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm)
-    )
+    ), environment())
   }
   res <- new_spanset_record(rec, o$tzone)
   if (!keys) return(res)
