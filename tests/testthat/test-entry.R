@@ -76,6 +76,7 @@ test_that("joins copy an element without a data pointer once, whatever the pairs
 
 test_that("counting and locating for needles of many spans need memory for the answer only", {
   skip_on_os("windows")
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "under AddressSanitizer, which needs more address space")
   # One needle of 100,000 spans against 3,000 day-long elements: 300 million
   # meetings of spans, 3,000 pairs of elements.
   out <- run_r(c(
@@ -108,6 +109,7 @@ test_that("what users read when a call fails names what they passed", {
     expect_identical(as.character(conditionCall(err)[[1]]), case[[2]])
   }
   skip_on_os("windows")
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "under AddressSanitizer, which needs more address space")
   out <- run_r(c(
     "library(chronoset)",
     "e <- tryCatch(span_within(.POSIXct(as.double(1:3e9), 'UTC'), spanset(.POSIXct(0, 'UTC'), .POSIXct(9, 'UTC'))), error = identity)",
