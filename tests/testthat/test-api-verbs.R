@@ -190,16 +190,55 @@ test_that("span_squash_by() orders string keys byte by byte and can return them"
   x <- SS(c(1, 2), c(3, 4), c(5, 6), c(7, 8), c(9, 10))
   by <- c("b", "a", "B", "A", NA)
   res <- span_squash_by(x, by, keys = TRUE)
-  expect_identical(res$key, c("A", "B", "a", "b", NA))
+  expect_identical(res$by, c("A", "B", "a", "b", NA))
   expect_identical(res$spans, span_squash_by(x, by))
   expect_identical(span_start(res$spans), span_start(x)[c(4, 3, 2, 1, 5)])
   withr_locale <- Sys.getlocale("LC_COLLATE")
   on.exit(Sys.setlocale("LC_COLLATE", withr_locale))
   if (nzchar(Sys.setlocale("LC_COLLATE", "C.UTF-8"))) {
-    expect_identical(span_squash_by(x, by, keys = TRUE)$key, c("A", "B", "a", "b", NA))
+    expect_identical(span_squash_by(x, by, keys = TRUE)$by, c("A", "B", "a", "b", NA))
   }
-  expect_identical(span_squash_by(x, list(g = 1:2, h = 3L), keys = TRUE)$key, c("g", "h"))
+  expect_identical(span_squash_by(x, list(g = 1:2, h = 3L), keys = TRUE)$group, c("g", "h"))
   df <- span_squash_by(x, data.frame(p = c(1, 1, 2, 2, 2), q = c("u", "v", "u", "u", "u")), keys = TRUE)
   expect_named(df, c("p", "q", "spans"))
   expect_identical(span_size(df$spans), c(1L, 1L, 3L))
+})
+
+test_that("span_squash_by() keys name their column after `by` and stay with their spans", {
+  at <- function(x) as.POSIXct(x, tz = "UTC")
+  # Collation-sorted names would hand bob Zed's afternoon.
+  shifts <- data.frame(person = c("bob", "Zed", "\u00e9mile"))
+  shifts$when <- spanset(at(c("2024-01-01 09:00", "2024-01-01 14:00", "2024-01-01 18:00")),
+                         at(c("2024-01-01 10:00", "2024-01-01 15:00", "2024-01-01 19:00")))
+  person <- shifts$person
+  forms <- list(
+    person = span_squash_by(shifts$when, shifts$person, keys = TRUE),
+    person = span_squash_by(shifts$when, shifts[["person"]], keys = TRUE),
+    person = span_squash_by(shifts$when, person, keys = TRUE),
+    person = span_squash_by(shifts$when, shifts["person"], keys = TRUE),
+    group = span_squash_by(shifts$when, toupper(shifts$person), keys = TRUE),
+    group = span_squash_by(shifts$when, c("bob", "Zed", "\u00e9mile"), keys = TRUE)
+  )
+  for (i in seq_along(forms)) {
+    res <- forms[[i]]
+    expect_named(res, c(names(forms)[[i]], "spans"))
+    own <- shifts$when[match(tolower(res[[1]]), tolower(shifts$person))]
+    expect_identical(res$spans, own, info = i)
+  }
+  spans <- person
+  expect_named(span_squash_by(shifts$when, spans, keys = TRUE), c("group", "spans"))
+  expect_named(span_squash_by(shifts$when, list(1:2, 3L), keys = TRUE), c("group", "spans"))
+})
+
+test_that("the docs pair span_squash_by() results with the keys it returns", {
+  # Source files are there when the tests run from a checkout.
+  root <- test_path("..", "..")
+  docs <- file.path(root, c("README.md", "tools/walkthrough.R", "vignettes/chronoset.Rmd"))
+  docs <- docs[file.exists(docs)]
+  skip_if(length(docs) == 0, "no package sources")
+  for (f in docs) {
+    expect_false(any(grepl("sort(unique(", readLines(f, warn = FALSE), fixed = TRUE)), label = f)
+    kept <- grep("<- span_squash_by(", readLines(f, warn = FALSE), fixed = TRUE, value = TRUE)
+    expect_true(all(grepl("keys = TRUE", kept, fixed = TRUE)), label = paste(f, kept, collapse = "\n"))
+  }
 })
