@@ -41,6 +41,10 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+range_reversed_cpp <- function(start, end) {
+    .Call(`_chronoset_range_reversed_cpp`, start, end)
+}
+
 spanset_format_cpp <- function(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width) {
     .Call(`_chronoset_spanset_format_cpp`, size, starts, ends, start_offset, end_offset, start_marked, end_marked, width)
 }

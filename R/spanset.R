@@ -53,8 +53,9 @@ new_spanset_record <- function(rec, tzone) {
 #' printed `{}`), or one or more spans sorted by start that do not overlap,
 #' printed `[start, end]`, or `{time}` for an instant. An end that reaches past
 #' the time line prints as `-Inf` or `Inf`. Missing start or end times, on
-#' either side, give `NA` elements; a start later than its end is read with the
-#' two swapped, and so is an interval with a negative length.
+#' either side, give `NA` elements. A start later than its end is refused
+#' by `spanset()` (see `on_reversed`), while an interval with a negative
+#' length is read with its two ends swapped.
 #'
 #' The time zone is only a label: the spans are stored as seconds since
 #' 1970-01-01 UTC. It decides how the vector prints and which time zone the
@@ -86,6 +87,12 @@ new_spanset_record <- function(rec, tzone) {
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
 #'   `end` when `start` has none).
+#' @param on_reversed What to do where `start` lies after `end`: `"error"`
+#'   (the default) stops with an error that names the first such positions
+#'   and counts them, since a reversed span is most often a slip (a night
+#'   shift whose end has the wrong date) that swapping would turn into a
+#'   plausible but wrong span; `"swap"` reads the two ends swapped; `"na"`
+#'   makes those elements `NA`.
 #' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
 #'   `Date`), an interval vector (lubridate `Interval` or ivs), or a span-set
 #'   vector (returned unchanged). For `is_spanset()`: any object.
@@ -95,10 +102,15 @@ new_spanset_record <- function(rec, tzone) {
 #' @export
 #' @examples
 #' start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
-#' end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
+#' end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 15:00", "2024-03-04 16:00"),
 #'   tz = "UTC")
 #' x <- spanset(start, end)
 #' x
+#'
+#' # a start after its end is refused, unless swapped or made NA on request
+#' try(spanset(end, start))
+#' spanset(end, start, on_reversed = "swap")
+#' spanset(end, start, on_reversed = "na")
 #' is_spanset(x)
 #'
 #' # points become instants
@@ -124,8 +136,9 @@ new_spanset_record <- function(rec, tzone) {
 #'   strptime("2024-03-04 17:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"))
 #' spanset(NA, NA)
 #' c(x, start[1], NA)
-spanset <- function(start, end, tzone = NULL) {
+spanset <- function(start, end, tzone = NULL, on_reversed = "error") {
   call <- environment()
+  check_choice(on_reversed, c("error", "swap", "na"), "on_reversed", call)
   if (missing(start) && missing(end)) {
     return(new_spanset(tzone = check_tzone_arg(tzone, call) %||% ""))
   }
@@ -140,7 +153,31 @@ spanset <- function(start, end, tzone = NULL) {
     tzone <- tzone_union(start_tz, end_tz)
   }
   args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
+  if (on_reversed != "swap") {
+    reversed <- range_reversed_cpp(args$start, args$end)
+    if (length(reversed)) {
+      if (on_reversed == "error") abort_reversed(reversed, call)
+      args$start[reversed] <- NA
+    }
+  }
   new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
+}
+
+abort_reversed <- function(reversed, call) {
+  n <- length(reversed)
+  shown <- format(reversed[seq_len(min(n, 5L))], scientific = FALSE, trim = TRUE)
+  where <- if (n == 1L) {
+    sprintf("position %s", shown)
+  } else {
+    sprintf("%s positions (%s%s)", format(n, big.mark = ","), paste(shown, collapse = ", "),
+            if (n > 5L) ", ..." else "")
+  }
+  abort_arg(
+    sprintf(paste0("`start` lies after `end` at %s. Use `on_reversed = \"swap\"` to read such ",
+                   "spans with their ends swapped, or `on_reversed = \"na\"` to make them NA."), where),
+    call,
+    class = c("chronoset_error_reversed", "chronoset_error_arg")
+  )
 }
 
 #' @rdname spanset

@@ -6,7 +6,7 @@
 \alias{is_spanset}
 \title{Span-set vectors}
 \usage{
-spanset(start, end, tzone = NULL)
+spanset(start, end, tzone = NULL, on_reversed = "error")
 
 as_spanset(x)
 
@@ -20,6 +20,13 @@ size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 \item{tzone}{The time zone of the result, a single string: a zone name or
 \code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
 \code{end} when \code{start} has none).}
+
+\item{on_reversed}{What to do where \code{start} lies after \code{end}: \code{"error"}
+(the default) stops with an error that names the first such positions
+and counts them, since a reversed span is most often a slip (a night
+shift whose end has the wrong date) that swapping would turn into a
+plausible but wrong span; \code{"swap"} reads the two ends swapped; \code{"na"}
+makes those elements \code{NA}.}
 
 \item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
 \code{Date}), an interval vector (lubridate \code{Interval} or ivs), or a span-set
@@ -68,8 +75,9 @@ Every element of a span-set vector is missing (\code{NA}), empty (a hole,
 printed \code{{}}), or one or more spans sorted by start that do not overlap,
 printed \verb{[start, end]}, or \code{{time}} for an instant. An end that reaches past
 the time line prints as \code{-Inf} or \code{Inf}. Missing start or end times, on
-either side, give \code{NA} elements; a start later than its end is read with the
-two swapped, and so is an interval with a negative length.
+either side, give \code{NA} elements. A start later than its end is refused
+by \code{spanset()} (see \code{on_reversed}), while an interval with a negative
+length is read with its two ends swapped.
 
 The time zone is only a label: the spans are stored as seconds since
 1970-01-01 UTC. It decides how the vector prints and which time zone the
@@ -98,10 +106,15 @@ of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
 
 \examples{
 start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
-end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
+end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 15:00", "2024-03-04 16:00"),
   tz = "UTC")
 x <- spanset(start, end)
 x
+
+# a start after its end is refused, unless swapped or made NA on request
+try(spanset(end, start))
+spanset(end, start, on_reversed = "swap")
+spanset(end, start, on_reversed = "na")
 is_spanset(x)
 
 # points become instants

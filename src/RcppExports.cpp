@@ -127,6 +127,17 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// range_reversed_cpp
+Rcpp::NumericVector range_reversed_cpp(chronoset::Doubles start, chronoset::Doubles end);
+RcppExport SEXP _chronoset_range_reversed_cpp(SEXP startSEXP, SEXP endSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_reversed_cpp(start, end));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_format_cpp
 Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
 RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
@@ -1001,6 +1012,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_range_reversed_cpp", (DL_FUNC) &_chronoset_range_reversed_cpp, 2},
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},

@@ -1,7 +1,7 @@
 # The span-set vector class: constructors, vctrs behaviour and printing.
 
-test_that("spanset() reads ranges in either order and recycles a size-1 end", {
-  x <- spanset(at(c("09:00", "12:00", NA)), at(c("10:00", "11:00", "13:00")))
+test_that("spanset() reads ranges in either order on request and recycles a size-1 end", {
+  x <- spanset(at(c("09:00", "12:00", NA)), at(c("10:00", "11:00", "13:00")), on_reversed = "swap")
   expect_true(is_spanset(x))
   expect_identical(rec_of(x), rec_of(SS(c(32400, 36000) + 1709510400, c(39600, 43200) + 1709510400, NA)))
   y <- spanset(at(c("08:00", "09:00")), at("12:00"))

@@ -16,7 +16,7 @@ test_that("Dates are midnight UTC, in constructors and verbs alike", {
   expect_identical(span_within(d, x[1]), c(TRUE, TRUE, NA))
   expect_identical(span_squash(d[1:2]), span_squash(midnight[1:2]))
   # the Date's zone takes part in the rule for combinations
-  expect_identical(attr(spanset(at("09:00", ""), d[1]), "tzone"), "UTC")
+  expect_identical(attr(spanset(at("09:00", ""), d[1], on_reversed = "swap"), "tzone"), "UTC")
 })
 
 test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for", {
@@ -30,6 +30,28 @@ test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for",
   expect_identical(span_length(x), c(3600, NA))
   expect_identical(as_spanset(lt), as_spanset(ct))
   expect_identical(span_count_overlaps(lt, x), c(1L, 1L, NA))
+})
+
+test_that("spanset() refuses a start after its end unless told to swap or blank it", {
+  # A night shift with the wrong clock-out date must not become a day shift.
+  start <- at(c("17:00", "08:00", "12:00", "09:00", NA))
+  end <- at(c("09:00", "09:00", "11:00", "09:00", "10:00"))
+  err <- tryCatch(spanset(start, end), error = identity)
+  expect_s3_class(err, "chronoset_error_reversed")
+  expect_match(conditionMessage(err), "`start` lies after `end` at 2 positions (1, 3)", fixed = TRUE)
+  expect_identical(conditionCall(err)[[1]], quote(spanset))
+  expect_error(spanset(at("17:00"), at("09:00")), "at position 1\\. Use `on_reversed")
+  many <- tryCatch(spanset(at("10:00"), at(rep(c("09:00", "11:00"), 7))), error = conditionMessage)
+  expect_match(many, "at 7 positions (1, 3, 5, 7, 9, ...)", fixed = TRUE)
+  swapped <- spanset(start, end, on_reversed = "swap")
+  expect_identical(span_start(swapped), at(c("09:00", "08:00", "11:00", "09:00", NA)))
+  expect_identical(span_end(swapped), at(c("17:00", "09:00", "12:00", "09:00", NA)))
+  blanked <- spanset(start, end, on_reversed = "na")
+  expect_identical(is.na(blanked), c(TRUE, FALSE, TRUE, FALSE, TRUE))
+  expect_identical(blanked[c(2, 4)], swapped[c(2, 4)])
+  expect_error(spanset(start, end, on_reversed = "flip"), "`on_reversed` must be one of")
+  # interval input keeps reading a negative length as the span it covers
+  expect_identical(as_spanset(new_iv(end[1], start[1])), swapped[1])
 })
 
 test_that("ivs intervals are read as closed spans wherever intervals go in", {
