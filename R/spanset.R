@@ -28,7 +28,10 @@ new_spanset_record <- function(rec, tzone) {
 #' These forms are accepted by the constructors and, wherever a verb takes
 #' date-times or intervals, by every verb:
 #' * date-times: `POSIXct`; `POSIXlt` (as `strptime()` gives), in its own
-#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`;
+#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`, except
+#'   where `spanset()` is given a `tzone`: there a `Date` is the day's local
+#'   midnight in that zone (where a clock change skips midnight, the first
+#'   moment of the day after it), so that whole days are local days;
 #' * a logical `NA` vector (vctrs' unspecified value, which a bare `NA` is),
 #'   as missing date-times in local time, so that the time zone of the other
 #'   input wins: `spanset(NA, NA)` is one `NA` element, and `c(x, NA)`
@@ -86,7 +89,8 @@ new_spanset_record <- function(rec, tzone) {
 #'   size 1). Call `spanset()` without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
-#'   `end` when `start` has none).
+#'   `end` when `start` has none). A `Date` in `start` or `end` is read as
+#'   midnight in this zone when it is given, and as midnight UTC when not.
 #' @param on_reversed What to do where `start` lies after `end`: `"error"`
 #'   (the default) stops with an error that names the first such positions
 #'   and counts them, since a reversed span is most often a slip (a night
@@ -130,8 +134,13 @@ new_spanset_record <- function(rec, tzone) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
 #' }
 #'
-#' # dates are midnight UTC; strptime() output keeps its time zone
+#' # dates are midnight UTC, or local midnight in a zone that is named;
+#' # strptime() output keeps its time zone
 #' spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+#' spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+#' # a grid of local days: one span per day, midnight to midnight
+#' days <- as.Date("2024-03-29") + 0:3
+#' spanset(days, days + 1, tzone = "Europe/Berlin")
 #' spanset(strptime("2024-03-04 09:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"),
 #'   strptime("2024-03-04 17:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"))
 #' spanset(NA, NA)
@@ -144,9 +153,13 @@ spanset <- function(start, end, tzone = NULL, on_reversed = "error") {
   }
   if (missing(start)) abort_arg("`start` is absent but `end` is given.", call)
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
+  tzone <- check_tzone_arg(tzone, call)
+  if (!is.null(tzone)) {
+    start <- local_midnight(start, tzone)
+    end <- local_midnight(end, tzone)
+  }
   start <- datetime_arg(start, "start", call)
   end <- datetime_arg(end, "end", call)
-  tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
     start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
     end_tz <- check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)

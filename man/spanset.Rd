@@ -19,7 +19,8 @@ size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 
 \item{tzone}{The time zone of the result, a single string: a zone name or
 \code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
-\code{end} when \code{start} has none).}
+\code{end} when \code{start} has none). A \code{Date} in \code{start} or \code{end} is read as
+midnight in this zone when it is given, and as midnight UTC when not.}
 
 \item{on_reversed}{What to do where \code{start} lies after \code{end}: \code{"error"}
 (the default) stops with an error that names the first such positions
@@ -50,7 +51,10 @@ These forms are accepted by the constructors and, wherever a verb takes
 date-times or intervals, by every verb:
 \itemize{
 \item date-times: \code{POSIXct}; \code{POSIXlt} (as \code{strptime()} gives), in its own
-time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"};
+time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"}, except
+where \code{spanset()} is given a \code{tzone}: there a \code{Date} is the day's local
+midnight in that zone (where a clock change skips midnight, the first
+moment of the day after it), so that whole days are local days;
 \item a logical \code{NA} vector (vctrs' unspecified value, which a bare \code{NA} is),
 as missing date-times in local time, so that the time zone of the other
 input wins: \code{spanset(NA, NA)} is one \code{NA} element, and \code{c(x, NA)}
@@ -134,8 +138,13 @@ if (requireNamespace("lubridate", quietly = TRUE)) {
   as_spanset(lubridate::interval(end[1], start[1]))
 }
 
-# dates are midnight UTC; strptime() output keeps its time zone
+# dates are midnight UTC, or local midnight in a zone that is named;
+# strptime() output keeps its time zone
 spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+# a grid of local days: one span per day, midnight to midnight
+days <- as.Date("2024-03-29") + 0:3
+spanset(days, days + 1, tzone = "Europe/Berlin")
 spanset(strptime("2024-03-04 09:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"),
   strptime("2024-03-04 17:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"))
 spanset(NA, NA)

@@ -19,6 +19,37 @@ test_that("Dates are midnight UTC, in constructors and verbs alike", {
   expect_identical(attr(spanset(at("09:00", ""), d[1], on_reversed = "swap"), "tzone"), "UTC")
 })
 
+test_that("Dates are local midnight where spanset() is given a zone", {
+  # London in summer: midnight is 23:00 UTC the day before, not 01:00 local.
+  x <- spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+  expect_identical(span_start(x), as.POSIXct("2024-07-01", tz = "Europe/London"))
+  expect_identical(span_length(x), 86400)
+  cases <- list(
+    # zone, first day, days, hours per day, first moment of each day (local)
+    list("Europe/Berlin", "2024-03-29", 4, c(24, 24, 23, 24), NULL),
+    list("America/Chicago", "2024-11-02", 3, c(24, 25, 24), NULL),
+    list("Asia/Tokyo", "2024-01-01", 2, c(24, 24), NULL),
+    list("", "2024-01-01", 1, 24, NULL),
+    # midnight skipped in Beirut on 31 March: the day starts at 01:00
+    list("Asia/Beirut", "2024-03-30", 2, c(24, 23), c("2024-03-30 00:00", "2024-03-31 01:00"))
+  )
+  for (cs in cases) {
+    days <- as.Date(cs[[2]]) + seq_len(cs[[3]]) - 1
+    x <- spanset(c(days, NA), c(days + 1, NA), tzone = cs[[1]])
+    expect_identical(attr(x, "tzone"), cs[[1]])
+    expect_equal(span_length(x) / 3600, c(cs[[4]], NA), info = cs[[1]])
+    first <- if (is.null(cs[[5]])) format(days) else cs[[5]]
+    expect_identical(span_start(x)[-length(x)],
+                     as.POSIXct(first, tz = cs[[1]], tryFormats = c("%Y-%m-%d %H:%M", "%Y-%m-%d")),
+                     info = cs[[1]])
+  }
+  # a date-time end keeps its instant; without a zone, Dates stay midnight UTC
+  x <- spanset(as.Date("2024-07-01"), as.POSIXct("2024-07-01 12:00", tz = "UTC"), tzone = "Asia/Tokyo")
+  expect_identical(span_length(x), 21 * 3600)
+  expect_identical(span_start(spanset(as.Date("2024-07-01"), as.Date("2024-07-02"))),
+                   as.POSIXct("2024-07-01", tz = "UTC"))
+})
+
 test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for", {
   txt <- c("2024-03-31 01:30", "2024-03-31 03:30", NA)
   lt <- strptime(txt, "%Y-%m-%d %H:%M", tz = "Europe/Berlin")
