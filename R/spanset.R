@@ -21,8 +21,26 @@ new_spanset_record <- function(rec, tzone) {
 #' `spanset()` builds a span-set vector from start and end date-times, one
 #' span per element. `as_spanset()` turns date-time points (each an instant,
 #' a span whose start equals its end), interval vectors (lubridate `Interval`,
-#' a start plus a signed length, or ivs intervals) or span sets into a
-#' span-set vector. `is_spanset()` tests for one.
+#' a start plus a signed length, or ivs intervals), span sets or their text
+#' form (see Text) into a span-set vector. `is_spanset()` tests for one.
+#'
+#' @section Text:
+#' `as.character()` gives the text form for files, which `as_spanset()`
+#' reads back to the same span sets: every span as an ISO 8601 interval
+#' `start/end` of date-times with their UTC offsets
+#' (`2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00`, `Z` for UTC; an
+#' instant as its one date-time), spans joined by `|`, an empty element
+#' `{}`, open ends `-Inf` and `Inf`, and `NA` for a missing element. Seconds
+#' carry as many decimals as it takes to read back the same value (to the
+#' nanosecond within weeks of 1970). The text holds no comma, quote or
+#' space, so `write.csv()` of a data frame with a span-set column writes it
+#' intact and `as_spanset()` of the column `read.csv()` gives back restores
+#' it; only the time zone, a label, is left to `tzone`. `as_spanset()` also
+#' reads spans in any order, overlapping or touching (they are joined),
+#' offsets written `+hhmm` or `+hh`, a space for the `T` and a blank string
+#' or `"NA"` as missing; a time without an offset, or a start after its end,
+#' is an error naming the element. `format()` and printing give the shorter
+#' form for reading on screen instead.
 #'
 #' @section Inputs:
 #' These forms are accepted by the constructors and, wherever a verb takes
@@ -46,7 +64,8 @@ new_spanset_record <- function(rec, tzone) {
 #'
 #' Numbers and strings are refused: make date-times of them with
 #' `as.POSIXct()` first, which is where their time zone and format are
-#' settled. `POSIXct` and `Date` vectors also combine with span sets through
+#' settled. The one exception is `as_spanset()` of span sets in their text
+#' form (see Text). `POSIXct` and `Date` vectors also combine with span sets through
 #' vctrs, as instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
 #' spanset())` and `dplyr::bind_rows()` of data frames whose columns differ
 #' this way; lubridate `Interval` vectors combine and cast as one span each.
@@ -81,8 +100,8 @@ new_spanset_record <- function(rec, tzone) {
 #' a time in an hour that repeats when clocks go back, and for both ends of a
 #' span whose ends have different offsets. Printing and tibble columns cut an
 #' element that is wider than the console to its first spans and the number
-#' of the rest (`print(x, width = Inf)` shows every span); `format()` and
-#' `as.character()` give the whole text.
+#' of the rest (`print(x, width = Inf)` shows every span); `format()` gives
+#' the whole text.
 #'
 #' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`; see Inputs),
 #'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
@@ -98,8 +117,11 @@ new_spanset_record <- function(rec, tzone) {
 #'   plausible but wrong span; `"swap"` reads the two ends swapped; `"na"`
 #'   makes those elements `NA`.
 #' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
-#'   `Date`), an interval vector (lubridate `Interval` or ivs), or a span-set
-#'   vector (returned unchanged). For `is_spanset()`: any object.
+#'   `Date`), an interval vector (lubridate `Interval` or ivs), a span-set
+#'   vector (returned unchanged unless `tzone` is given), or a character
+#'   vector (or factor) of span sets in text form (see Text). For
+#'   `is_spanset()`: any object.
+#' @param ... For `as_spanset()`: not used; `tzone` must be named.
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
@@ -119,6 +141,12 @@ new_spanset_record <- function(rec, tzone) {
 #'
 #' # points become instants
 #' as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
+#'
+#' # text for files, and back
+#' txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
+#' txt
+#' as_spanset(txt, tzone = "UTC")
+#' as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
 #'
 #' # span sets work as vectors do
 #' c(x[1], spanset())
@@ -195,10 +223,30 @@ abort_reversed <- function(reversed, call) {
 
 #' @rdname spanset
 #' @export
-as_spanset <- function(x) {
+as_spanset <- function(x, ..., tzone = NULL) {
   call <- environment()
+  rlang::check_dots_empty(call = call)
+  tzone <- check_tzone_arg(tzone, call)
+  if (!is.null(tzone)) {
+    # A zone that is named relabels the result, and makes a Date its local
+    # midnight there, as in spanset().
+    res <- as_spanset(local_midnight(x, tzone))
+    attr(res, "tzone") <- tzone
+    return(res)
+  }
   if (is_spanset(x)) {
     return(x)
+  }
+  if (is.factor(x)) {
+    x <- as.character(x)
+  }
+  if (is.character(x) && !is.object(x)) {
+    # The routine names the element that does not read; the message is
+    # raised again as this verb's own.
+    rec <- tryCatch(spanset_parse_cpp(x, "x"), error = function(e) {
+      abort_arg(conditionMessage(e), call, class = c("chronoset_error_text", "chronoset_error_arg"))
+    })
+    return(new_spanset_record(rec, "UTC"))
   }
   if (is_interval(x)) {
     op <- interval_operand(x, "x", call)
@@ -452,8 +500,21 @@ utc_offsets <- function(v, tz) {
   as.integer(off)
 }
 
+# The text form for files (see ?spanset): written natively, with the UTC
+# offset of every value from R's zone rules.
 #' @export
-as.character.chronoset_spanset <- function(x, ...) format(x, ...)
+as.character.chronoset_spanset <- function(x, ...) {
+  size <- vctrs::field(x, "size")
+  starts <- vctrs::field(x, "starts")
+  ends <- vctrs::field(x, "ends")
+  st <- as.double(unlist(starts, use.names = FALSE))
+  en <- as.double(unlist(ends, use.names = FALSE))
+  tz <- spanset_tzone(x)
+  zone <- local_clock(c(st, en), tz)
+  first <- seq_along(st)
+  spanset_iso_cpp(size, starts, ends, zone$offset[first], zone$offset[-first],
+                  tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT"))
+}
 
 #' @export
 obj_print_data.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
