@@ -244,7 +244,8 @@ as_spanset <- function(x, ..., tzone = NULL) {
     # The routine names the element that does not read; the message is
     # raised again as this verb's own.
     rec <- tryCatch(spanset_parse_cpp(x, "x"), error = function(e) {
-      abort_arg(conditionMessage(e), call, class = c("chronoset_error_text", "chronoset_error_arg"))
+      abort_arg(paste(conditionMessage(e), "Convert date-times written any other way with `as.POSIXct()` first."),
+                call, class = c("chronoset_error_text", "chronoset_error_arg"))
     })
     return(new_spanset_record(rec, "UTC"))
   }

@@ -8,7 +8,7 @@
 \usage{
 spanset(start, end, tzone = NULL, on_reversed = "error")
 
-as_spanset(x)
+as_spanset(x, ..., tzone = NULL)
 
 is_spanset(x)
 }
@@ -30,8 +30,12 @@ plausible but wrong span; \code{"swap"} reads the two ends swapped; \code{"na"}
 makes those elements \code{NA}.}
 
 \item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
-\code{Date}), an interval vector (lubridate \code{Interval} or ivs), or a span-set
-vector (returned unchanged). For \code{is_spanset()}: any object.}
+\code{Date}), an interval vector (lubridate \code{Interval} or ivs), a span-set
+vector (returned unchanged unless \code{tzone} is given), or a character
+vector (or factor) of span sets in text form (see Text). For
+\code{is_spanset()}: any object.}
+
+\item{...}{For \code{as_spanset()}: not used; \code{tzone} must be named.}
 }
 \value{
 \code{spanset()} and \code{as_spanset()}: a span-set vector (class
@@ -42,9 +46,29 @@ vector (returned unchanged). For \code{is_spanset()}: any object.}
 \code{spanset()} builds a span-set vector from start and end date-times, one
 span per element. \code{as_spanset()} turns date-time points (each an instant,
 a span whose start equals its end), interval vectors (lubridate \code{Interval},
-a start plus a signed length, or ivs intervals) or span sets into a
-span-set vector. \code{is_spanset()} tests for one.
+a start plus a signed length, or ivs intervals), span sets or their text
+form (see Text) into a span-set vector. \code{is_spanset()} tests for one.
 }
+\section{Text}{
+
+\code{as.character()} gives the text form for files, which \code{as_spanset()}
+reads back to the same span sets: every span as an ISO 8601 interval
+\code{start/end} of date-times with their UTC offsets
+(\verb{2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00}, \code{Z} for UTC; an
+instant as its one date-time), spans joined by \code{|}, an empty element
+\code{{}}, open ends \code{-Inf} and \code{Inf}, and \code{NA} for a missing element. Seconds
+carry as many decimals as it takes to read back the same value (to the
+nanosecond within weeks of 1970). The text holds no comma, quote or
+space, so \code{write.csv()} of a data frame with a span-set column writes it
+intact and \code{as_spanset()} of the column \code{read.csv()} gives back restores
+it; only the time zone, a label, is left to \code{tzone}. \code{as_spanset()} also
+reads spans in any order, overlapping or touching (they are joined),
+offsets written \code{+hhmm} or \code{+hh}, a space for the \code{T} and a blank string
+or \code{"NA"} as missing; a time without an offset, or a start after its end,
+is an error naming the element. \code{format()} and printing give the shorter
+form for reading on screen instead.
+}
+
 \section{Inputs}{
 
 These forms are accepted by the constructors and, wherever a verb takes
@@ -70,7 +94,8 @@ belongs to it. ivs need not be installed to read them.
 
 Numbers and strings are refused: make date-times of them with
 \code{as.POSIXct()} first, which is where their time zone and format are
-settled. \code{POSIXct} and \code{Date} vectors also combine with span sets through
+settled. The one exception is \code{as_spanset()} of span sets in their text
+form (see Text). \code{POSIXct} and \code{Date} vectors also combine with span sets through
 vctrs, as instants: \code{c(x, time)}, \code{vctrs::vec_c()}, \code{vctrs::vec_cast(time, spanset())} and \code{dplyr::bind_rows()} of data frames whose columns differ
 this way; lubridate \code{Interval} vectors combine and cast as one span each.
 \code{\link[=as_interval]{as_interval()}}, \code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
@@ -104,8 +129,8 @@ stand for two instants, its UTC offset is added (as in \code{02:30+01:00}): for
 a time in an hour that repeats when clocks go back, and for both ends of a
 span whose ends have different offsets. Printing and tibble columns cut an
 element that is wider than the console to its first spans and the number
-of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
-\code{as.character()} give the whole text.
+of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} gives
+the whole text.
 }
 
 \examples{
@@ -123,6 +148,12 @@ is_spanset(x)
 
 # points become instants
 as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
+
+# text for files, and back
+txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
+txt
+as_spanset(txt, tzone = "UTC")
+as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
 
 # span sets work as vectors do
 c(x[1], spanset())

@@ -97,7 +97,7 @@ test_that("match(), %in%, unique(), duplicated() and table() agree with vctrs", 
   # elements are counted together and the levels are in time order.
   y <- SS(c(60, 120), c(0, 60), c(60, 120), NA, c(0, 60), c(0, 60), tzone = "UTC")
   f <- factor(y)
-  expect_identical(levels(f), format(y[c(2, 1)]))
+  expect_identical(levels(f), as.character(y[c(2, 1)]))
   expect_identical(as.vector(table(f)), c(3L, 2L))
   expect_identical(unname(as.vector(table(y, rep("a", 6)))), c(3L, 2L))
 })

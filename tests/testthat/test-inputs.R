@@ -144,7 +144,6 @@ test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
   calls <- list(
     quote(spanset(1709542800, at("10:00"))),
     quote(spanset(at("09:00"), "2024-03-04 10:00")),
-    quote(as_spanset("2024-03-04")),
     quote(span_within(1, x)),
     quote(span_squash(c("09:00", "10:00"))),
     quote(span_union(x, 1L)),
@@ -156,7 +155,11 @@ test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
   }
   # a logical vector of size 0 is not vctrs' NA, nor a factor a string
   expect_error(spanset(logical(), logical()), "not a logical vector.", fixed = TRUE)
-  expect_error(as_spanset(factor("09:00")), "not a <factor> object.", fixed = TRUE)
+  # as_spanset() reads strings, but only the text form of span sets
+  for (txt in list("2024-03-04", factor("09:00"))) {
+    expect_error(as_spanset(txt), "not a span set in text form.*Convert date-times written any other way with `as.POSIXct\\(\\)`",
+                 class = "chronoset_error_text")
+  }
 })
 
 test_that("date-times and dates combine with span sets as instants, zones as for two span sets", {
