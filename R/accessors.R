@@ -176,3 +176,62 @@ tzone_is_valid <- function(tzone) {
   check_string(tzone, "tzone", environment())
   tzone_is_valid_cpp(tzone)
 }
+
+#' Summary of a span-set vector
+#'
+#' `summary()` counts the elements of a span-set vector (all of them, the
+#' missing and the empty ones) and their spans, and gives the earliest start,
+#' the latest end and the total length of all spans, in the time zone of the
+#' vector. It is also what `summary()` of a data frame shows for a span-set
+#' column.
+#'
+#' @param object A span set ([spanset()]).
+#' @param ... Not used.
+#' @return A named character vector of class `summaryDefault`, which prints
+#'   as a table: `Elements`, `NA's`, `Empty`, `Spans`, `Earliest`, `Latest`
+#'   and `Length` (the sum of [span_length()] over the elements that are not
+#'   missing, in the largest of seconds, minutes, hours or days that it
+#'   reaches; `Inf` if a span reaches past the time line).
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- c(span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30"))),
+#'   spanset(t("11:00"), t("12:00")), NA)
+#' summary(x)
+#' summary(data.frame(id = 1:3, busy = x))
+summary.chronoset_spanset <- function(object, ...) {
+  o <- spanset_operand(object)
+  a <- o$args
+  size <- a$size
+  start <- spanset_start_cpp(size, a$starts, o$tzone)
+  end <- spanset_end_cpp(size, a$ends, o$tzone)
+  total <- sum(spanset_length_cpp(size, a$starts, a$ends), na.rm = TRUE)
+  value <- c(
+    Elements = format(length(size)),
+    "NA's" = format(sum(is.na(size))),
+    Empty = format(sum(size == 0L, na.rm = TRUE)),
+    Spans = format(sum(as.double(size), na.rm = TRUE), scientific = FALSE),
+    Earliest = summary_time(start, min, o$tzone),
+    Latest = summary_time(end, max, o$tzone),
+    Length = summary_length(total)
+  )
+  structure(value, class = c("summaryDefault", "table"))
+}
+
+# The earliest or latest of date-time seconds `v` as text; NA when all are.
+summary_time <- function(v, pick, tz) {
+  v <- as.double(v)
+  v <- v[!is.na(v)]
+  if (!length(v)) return(NA_character_)
+  t <- pick(v)
+  if (is.infinite(t)) return(format(t))
+  format(.POSIXct(t, tz = tz))
+}
+
+# Seconds in the largest unit they reach, as difftime would print them.
+summary_length <- function(secs) {
+  if (!is.finite(secs)) return(format(secs))
+  units <- c(secs = 1, mins = 60, hours = 3600, days = 86400)
+  u <- names(units)[max(which(c(TRUE, abs(secs) >= units[-1])))]
+  paste(format(secs / units[[u]], digits = 6), u)
+}
