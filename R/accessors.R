@@ -128,15 +128,24 @@ span_size <- function(x) {
 #' size); an empty element keeps one such row with size 0 unless `on_empty` is
 #' `"drop"`.
 #'
-#' @param x A span set ([spanset()]) or an interval vector (lubridate
-#'   `Interval` or ivs; see [spanset()]).
+#' A data frame with a span-set column unnests in one step: its other
+#' columns (group keys, say, from `span_squash_by(keys = TRUE)`) are repeated
+#' along the rows of each element, ahead of `key`, `start` and `end`; `key`
+#' is then the row of the data frame. `tidyr::unnest()` cannot do this: it
+#' unnests list columns only, and leaves a span-set column as it is.
+#'
+#' @param x A span set ([spanset()]), an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]), or a data frame with exactly one
+#'   span-set column and no columns named `key`, `start`, `end` or `size`.
 #' @param on_empty `"keep"` (the default) gives an empty element one row with
 #'   missing times; `"drop"` gives it no row.
 #' @param with_size `FALSE` (the default) or `TRUE`: whether to add the
 #'   `size` column.
 #' @return A data frame with the columns `key` (integer), `start` and `end`
 #'   (`POSIXct`) and, with `with_size = TRUE`, `size` (integer); rows in the
-#'   order of the elements and, within an element, of its spans.
+#'   order of the elements and, within an element, of its spans. For a data
+#'   frame `x`, its other columns come first, and the result is of the type
+#'   of `x` (a tibble for a tibble).
 #' @export
 #' @examples
 #' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -145,10 +154,18 @@ span_size <- function(x) {
 #' x
 #' span_unnest(x)
 #' span_unnest(x, on_empty = "drop", with_size = TRUE)
+#'
+#' # group keys and spans, long, in one step
+#' who <- c("ann", "bob", "ann")
+#' busy <- span_squash_by(x, who, na_rm = TRUE, keys = TRUE)
+#' span_unnest(busy)
 span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   call <- environment()
   check_choice(on_empty, c("keep", "drop"), "on_empty", call)
   check_flag(with_size, "with_size", call)
+  if (is.data.frame(x)) {
+    return(unnest_frame(x, on_empty, with_size, call))
+  }
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   df <- switch(o$kind,
@@ -158,6 +175,27 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   # Positions are whole numbers below 2^31, since the input is a vector.
   df$key <- as.integer(df$key)
   df
+}
+
+# The other columns of `x` repeated along the long form of its one span-set
+# column.
+unnest_frame <- function(x, on_empty, with_size, call) {
+  is_set <- vapply(x, is_spanset, logical(1))
+  if (sum(is_set) != 1L) {
+    abort_arg(sprintf(
+      "`x` must be a data frame with one span-set column to unnest, not %d. Keep that one and the columns to carry, as in `x[c(\"person\", \"spans\")]`.",
+      sum(is_set)), call)
+  }
+  col <- which(is_set)
+  long <- span_unnest(x[[col]], on_empty = on_empty, with_size = with_size)
+  others <- x[-col]
+  clash <- intersect(names(others), names(long))
+  if (length(clash)) {
+    abort_arg(sprintf(
+      "`x` has a column `%s`, a name the long form gives its own column. Rename it first.",
+      clash[[1]]), call)
+  }
+  vctrs::vec_cbind(vctrs::vec_slice(others, long$key), long)
 }
 
 #' Is a time zone name valid?

@@ -130,8 +130,10 @@ print(depth[as.Date(depth$start, tz = tz) == as.Date("2024-03-04"), ], row.names
 
 # ---- everyone's free time as a long table ----------------------------------
 
-long <- span_unnest(free, with_size = TRUE)
-long$person <- busy$person[long$key]
+# The free time goes next to the names; unnesting the two columns repeats
+# each name along its person's slots.
+busy$free <- free
+long <- span_unnest(busy[c("person", "free")], with_size = TRUE)
 long$hours <- hours(as.numeric(difftime(long$end, long$start, units = "secs")))
 
 section("Free time as a data frame (first 8 of its rows)")

@@ -242,3 +242,25 @@ test_that("the docs pair span_squash_by() results with the keys it returns", {
     expect_true(all(grepl("keys = TRUE", kept, fixed = TRUE)), label = paste(f, kept, collapse = "\n"))
   }
 })
+
+test_that("span_unnest() of a data frame carries its other columns along", {
+  x <- SS(c(1, 2, 3, 4), numeric(0), NA, c(5, 6))
+  df <- data.frame(person = c("b", "a", "c", "d"), team = 1:4)
+  df$when <- x
+  long <- span_unnest(df, with_size = TRUE)
+  plain <- span_unnest(x, with_size = TRUE)
+  expect_named(long, c("person", "team", "key", "start", "end", "size"))
+  expect_identical(long$person, df$person[plain$key])
+  expect_identical(long$team, df$team[plain$key])
+  expect_identical(as.list(long[3:6]), as.list(plain))
+  dropped <- span_unnest(df, on_empty = "drop")
+  expect_identical(dropped$person, c("b", "b", "c", "d"))
+  if (requireNamespace("tibble", quietly = TRUE)) {
+    expect_s3_class(span_unnest(tibble::as_tibble(df)), "tbl_df")
+  }
+  busy <- span_squash_by(x, c("u", "v", "u", "v"), keys = TRUE, na_rm = TRUE)
+  expect_identical(span_unnest(busy)$group, c("u", "u", "v"))
+  expect_error(span_unnest(df["person"]), "one span-set column to unnest, not 0", class = "chronoset_error_arg")
+  df$key <- 1
+  expect_error(span_unnest(df), "has a column `key`", class = "chronoset_error_arg")
+})
