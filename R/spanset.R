@@ -60,7 +60,13 @@ new_spanset_record <- function(rec, tzone) {
 #'   time zone of their starts, or of their ends when the starts are in local
 #'   time). ivs intervals are half-open, `[start, end)`;
 #'   chronoset reads each as the closed span `[start, end]`, so its end
-#'   belongs to it. ivs need not be installed to read them.
+#'   belongs to it, and the same objects can answer differently:
+#'   `span_overlaps(iv(9, 10), iv(10, 11))` is `TRUE` where ivs'
+#'   `iv_overlaps()` is `FALSE`. For ivs' answers, give the relation verbs
+#'   `bounds = "()"` (`span_overlaps(x, y, bounds = "()")`, likewise
+#'   `span_within()`, the joins and the set verbs), which compares the spans
+#'   without their ends, as half-open spans of positive length compare. ivs
+#'   need not be installed to read them.
 #'
 #' Numbers and strings are refused: make date-times of them with
 #' `as.POSIXct()` first, which is where their time zone and format are
@@ -98,10 +104,10 @@ new_spanset_record <- function(rec, tzone) {
 #' Times print in the vector's time zone. Where a local time alone could
 #' stand for two instants, its UTC offset is added (as in `02:30+01:00`): for
 #' a time in an hour that repeats when clocks go back, and for both ends of a
-#' span whose ends have different offsets. Printing and tibble columns cut an
-#' element that is wider than the console to its first spans and the number
-#' of the rest (`print(x, width = Inf)` shows every span); `format()` gives
-#' the whole text.
+#' span whose ends have different offsets. Printing, `format()` (and so
+#' data frames that base R prints) and tibble columns cut an element that is
+#' wider than the console to its first spans and the number of the rest;
+#' `print(x, width = Inf)` and `format(x, width = Inf)` show every span.
 #'
 #' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`; see Inputs),
 #'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
@@ -377,6 +383,29 @@ vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg =
   new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
 }
 
+# ---- arithmetic -------------------------------------------------------------
+#
+# Arithmetic means nothing on sets of spans, but `x + 3600` is the natural
+# first try at moving them: the refusal names the verb that does it.
+
+#' @method vec_arith chronoset_spanset
+#' @export
+vec_arith.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
+
+#' @method vec_arith.numeric chronoset_spanset
+#' @export
+vec_arith.numeric.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
+
+abort_spanset_arith <- function(op) {
+  hint <- if (op %in% c("+", "-")) {
+    "To move every span in time, use `span_shift(x, by)` (`by` in seconds, a difftime, or a lubridate Duration or Period)."
+  } else {
+    "Span sets combine with `span_union()`, `span_intersect()` and `span_setdiff()`."
+  }
+  abort_arg(sprintf("Span sets do not take `%s`. %s", op, hint), NULL,
+            class = c("chronoset_error_arith", "chronoset_error_arg"))
+}
+
 # ---- order and matching -----------------------------------------------------
 #
 # Elements sort chronologically: lexicographically over their spans (first
@@ -410,8 +439,15 @@ mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 
 # ---- display ----------------------------------------------------------------
 
+# Cut to the console as printing is, since format() is what base R's
+# data frame printing asks each column for.
 #' @export
-format.chronoset_spanset <- function(x, ...) spanset_text(x)
+format.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
+  if (!is.numeric(width) || length(width) != 1L || is.na(width) || width < 0) {
+    abort_arg(sprintf("`width` must be a single number of at least 0, not %s.", describe(width)), environment())
+  }
+  spanset_text(x, width = width)
+}
 
 # The text of every element, NA for NA elements. With a finite `width`, an
 # element whose text is longer keeps its first spans (always the first) and

@@ -33,6 +33,8 @@ squash_kinds <- c("spanset", "intvl", "point")
 #'     order. An empty group gives a missing element.
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
+#' @param na.rm The same as `na_rm`, under the name base R's summaries use;
+#'   when given, it wins.
 #' @param keys `FALSE` (the default) or `TRUE`: whether `span_squash_by()`
 #'   returns a data frame with the group keys and the span sets (column
 #'   `spans`) rather than the span sets alone, one row per group. The keys
@@ -53,9 +55,10 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' span_squash(x)
 #' span_squash(c(x, NA))
 #' span_squash(c(x, NA), na_rm = TRUE)
-span_squash <- function(x, na_rm = FALSE) {
+#' span_squash(c(x, NA), na.rm = TRUE)
+span_squash <- function(x, na_rm = FALSE, na.rm = na_rm) {
   call <- environment()
-  check_flag(na_rm, "na_rm", call)
+  na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
   rec <- switch(o$kind,
@@ -83,10 +86,10 @@ span_squash <- function(x, na_rm = FALSE) {
 #' if (requireNamespace("dplyr", quietly = TRUE)) {
 #'   dplyr::summarise(dplyr::group_by(meetings, person), busy = span_squash(when))
 #' }
-span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
+span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm) {
   call <- environment()
   by_name <- key_name(substitute(by))
-  check_flag(na_rm, "na_rm", call)
+  na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   check_flag(keys, "keys", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args

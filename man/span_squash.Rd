@@ -5,9 +5,9 @@
 \alias{span_squash_by}
 \title{Squash elements into one span set}
 \usage{
-span_squash(x, na_rm = FALSE)
+span_squash(x, na_rm = FALSE, na.rm = na_rm)
 
-span_squash_by(x, by, na_rm = FALSE, keys = FALSE)
+span_squash_by(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
@@ -16,6 +16,9 @@ of points; see \code{\link[=spanset]{spanset()}}.}
 
 \item{na_rm}{\code{FALSE} (the default) or \code{TRUE}: whether missing elements are
 passed over rather than making the group's result missing.}
+
+\item{na.rm}{The same as \code{na_rm}, under the name base R's summaries use;
+when given, it wins.}
 
 \item{by}{The groups, in one of two forms:
 \itemize{
@@ -66,6 +69,7 @@ x <- spanset(t(c("09:00", "10:00", "13:00", "14:00")), t(c("10:00", "11:30", "15
 span_squash(x)
 span_squash(c(x, NA))
 span_squash(c(x, NA), na_rm = TRUE)
+span_squash(c(x, NA), na.rm = TRUE)
 
 who <- c("ann", "bob", "ann", "bob")
 busy <- span_squash_by(x, who, keys = TRUE)

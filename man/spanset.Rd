@@ -89,7 +89,13 @@ appends one. A verb that takes span sets but not date-times reads it as
 time zone of their starts, or of their ends when the starts are in local
 time). ivs intervals are half-open, \verb{[start, end)};
 chronoset reads each as the closed span \verb{[start, end]}, so its end
-belongs to it. ivs need not be installed to read them.
+belongs to it, and the same objects can answer differently:
+\code{span_overlaps(iv(9, 10), iv(10, 11))} is \code{TRUE} where ivs'
+\code{iv_overlaps()} is \code{FALSE}. For ivs' answers, give the relation verbs
+\code{bounds = "()"} (\code{span_overlaps(x, y, bounds = "()")}, likewise
+\code{span_within()}, the joins and the set verbs), which compares the spans
+without their ends, as half-open spans of positive length compare. ivs
+need not be installed to read them.
 }
 
 Numbers and strings are refused: make date-times of them with
@@ -127,10 +133,10 @@ take elements as equal when their spans are.
 Times print in the vector's time zone. Where a local time alone could
 stand for two instants, its UTC offset is added (as in \code{02:30+01:00}): for
 a time in an hour that repeats when clocks go back, and for both ends of a
-span whose ends have different offsets. Printing and tibble columns cut an
-element that is wider than the console to its first spans and the number
-of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} gives
-the whole text.
+span whose ends have different offsets. Printing, \code{format()} (and so
+data frames that base R prints) and tibble columns cut an element that is
+wider than the console to its first spans and the number of the rest;
+\code{print(x, width = Inf)} and \code{format(x, width = Inf)} show every span.
 }
 
 \examples{

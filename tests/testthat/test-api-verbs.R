@@ -264,3 +264,11 @@ test_that("span_unnest() of a data frame carries its other columns along", {
   df$key <- 1
   expect_error(span_unnest(df), "has a column `key`", class = "chronoset_error_arg")
 })
+
+test_that("span_squash() and span_squash_by() take na.rm as base R spells it", {
+  x <- SS(c(1, 2), NA, c(2, 5))
+  expect_identical(span_squash(x, na.rm = TRUE), span_squash(x, na_rm = TRUE))
+  expect_identical(span_squash(x, na.rm = FALSE), SS(NA))
+  expect_identical(span_squash_by(x, c(1, 1, 2), na.rm = TRUE), span_squash_by(x, c(1, 1, 2), na_rm = TRUE))
+  expect_error(span_squash(x, na.rm = NA), "`na.rm` must be TRUE or FALSE")
+})
