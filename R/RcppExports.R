@@ -41,8 +41,16 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+range_reversed_cpp <- function(start, end) {
+    .Call(`_chronoset_range_reversed_cpp`, start, end)
+}
+
 spanset_format_cpp <- function(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width) {
     .Call(`_chronoset_spanset_format_cpp`, size, starts, ends, start_offset, end_offset, start_marked, end_marked, width)
+}
+
+spanset_iso_cpp <- function(size, starts, ends, start_offset, end_offset, utc) {
+    .Call(`_chronoset_spanset_iso_cpp`, size, starts, ends, start_offset, end_offset, utc)
 }
 
 spanset_rank_cpp <- function(size, starts, ends) {
@@ -71,6 +79,10 @@ spanset_splits_cpp <- function(size, starts, ends) {
 
 spanset_coverage_cpp <- function(size, starts, ends, tzone) {
     .Call(`_chronoset_spanset_coverage_cpp`, size, starts, ends, tzone)
+}
+
+spanset_parse_cpp <- function(x, arg_name) {
+    .Call(`_chronoset_spanset_parse_cpp`, x, arg_name)
 }
 
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {

@@ -128,15 +128,24 @@ span_size <- function(x) {
 #' size); an empty element keeps one such row with size 0 unless `on_empty` is
 #' `"drop"`.
 #'
-#' @param x A span set ([spanset()]) or an interval vector (lubridate
-#'   `Interval` or ivs; see [spanset()]).
+#' A data frame with a span-set column unnests in one step: its other
+#' columns (group keys, say, from `span_squash_by(keys = TRUE)`) are repeated
+#' along the rows of each element, ahead of `key`, `start` and `end`; `key`
+#' is then the row of the data frame. `tidyr::unnest()` cannot do this: it
+#' unnests list columns only, and leaves a span-set column as it is.
+#'
+#' @param x A span set ([spanset()]), an interval vector (lubridate
+#'   `Interval` or ivs; see [spanset()]), or a data frame with exactly one
+#'   span-set column and no columns named `key`, `start`, `end` or `size`.
 #' @param on_empty `"keep"` (the default) gives an empty element one row with
 #'   missing times; `"drop"` gives it no row.
 #' @param with_size `FALSE` (the default) or `TRUE`: whether to add the
 #'   `size` column.
 #' @return A data frame with the columns `key` (integer), `start` and `end`
 #'   (`POSIXct`) and, with `with_size = TRUE`, `size` (integer); rows in the
-#'   order of the elements and, within an element, of its spans.
+#'   order of the elements and, within an element, of its spans. For a data
+#'   frame `x`, its other columns come first, and the result is of the type
+#'   of `x` (a tibble for a tibble).
 #' @export
 #' @examples
 #' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -145,10 +154,18 @@ span_size <- function(x) {
 #' x
 #' span_unnest(x)
 #' span_unnest(x, on_empty = "drop", with_size = TRUE)
+#'
+#' # group keys and spans, long, in one step
+#' who <- c("ann", "bob", "ann")
+#' busy <- span_squash_by(x, who, na_rm = TRUE, keys = TRUE)
+#' span_unnest(busy)
 span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   call <- environment()
   check_choice(on_empty, c("keep", "drop"), "on_empty", call)
   check_flag(with_size, "with_size", call)
+  if (is.data.frame(x)) {
+    return(unnest_frame(x, on_empty, with_size, call))
+  }
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   df <- routine(switch(o$kind,
@@ -158,6 +175,27 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   # Positions are whole numbers below 2^31, since the input is a vector.
   df$key <- as.integer(df$key)
   df
+}
+
+# The other columns of `x` repeated along the long form of its one span-set
+# column.
+unnest_frame <- function(x, on_empty, with_size, call) {
+  is_set <- vapply(x, is_spanset, logical(1))
+  if (sum(is_set) != 1L) {
+    abort_arg(sprintf(
+      "`x` must be a data frame with one span-set column to unnest, not %d. Keep that one and the columns to carry, as in `x[c(\"person\", \"spans\")]`.",
+      sum(is_set)), call)
+  }
+  col <- which(is_set)
+  long <- span_unnest(x[[col]], on_empty = on_empty, with_size = with_size)
+  others <- x[-col]
+  clash <- intersect(names(others), names(long))
+  if (length(clash)) {
+    abort_arg(sprintf(
+      "`x` has a column `%s`, a name the long form gives its own column. Rename it first.",
+      clash[[1]]), call)
+  }
+  vctrs::vec_cbind(vctrs::vec_slice(others, long$key), long)
 }
 
 #' Is a time zone name valid?
@@ -175,4 +213,63 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
 tzone_is_valid <- function(tzone) {
   check_string(tzone, "tzone", environment())
   tzone_is_valid_cpp(tzone)
+}
+
+#' Summary of a span-set vector
+#'
+#' `summary()` counts the elements of a span-set vector (all of them, the
+#' missing and the empty ones) and their spans, and gives the earliest start,
+#' the latest end and the total length of all spans, in the time zone of the
+#' vector. It is also what `summary()` of a data frame shows for a span-set
+#' column.
+#'
+#' @param object A span set ([spanset()]).
+#' @param ... Not used.
+#' @return A named character vector of class `summaryDefault`, which prints
+#'   as a table: `Elements`, `NA's`, `Empty`, `Spans`, `Earliest`, `Latest`
+#'   and `Length` (the sum of [span_length()] over the elements that are not
+#'   missing, in the largest of seconds, minutes, hours or days that it
+#'   reaches; `Inf` if a span reaches past the time line).
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' x <- c(span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30"))),
+#'   spanset(t("11:00"), t("12:00")), NA)
+#' summary(x)
+#' summary(data.frame(id = 1:3, busy = x))
+summary.chronoset_spanset <- function(object, ...) {
+  o <- spanset_operand(object)
+  a <- o$args
+  size <- a$size
+  start <- spanset_start_cpp(size, a$starts, o$tzone)
+  end <- spanset_end_cpp(size, a$ends, o$tzone)
+  total <- sum(spanset_length_cpp(size, a$starts, a$ends), na.rm = TRUE)
+  value <- c(
+    Elements = format(length(size)),
+    "NA's" = format(sum(is.na(size))),
+    Empty = format(sum(size == 0L, na.rm = TRUE)),
+    Spans = format(sum(as.double(size), na.rm = TRUE), scientific = FALSE),
+    Earliest = summary_time(start, min, o$tzone),
+    Latest = summary_time(end, max, o$tzone),
+    Length = summary_length(total)
+  )
+  structure(value, class = c("summaryDefault", "table"))
+}
+
+# The earliest or latest of date-time seconds `v` as text; NA when all are.
+summary_time <- function(v, pick, tz) {
+  v <- as.double(v)
+  v <- v[!is.na(v)]
+  if (!length(v)) return(NA_character_)
+  t <- pick(v)
+  if (is.infinite(t)) return(format(t))
+  format(.POSIXct(t, tz = tz))
+}
+
+# Seconds in the largest unit they reach, as difftime would print them.
+summary_length <- function(secs) {
+  if (!is.finite(secs)) return(format(secs))
+  units <- c(secs = 1, mins = 60, hours = 3600, days = 86400)
+  u <- names(units)[max(which(c(TRUE, abs(secs) >= units[-1])))]
+  paste(format(secs / units[[u]], digits = 6), u)
 }

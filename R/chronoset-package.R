@@ -10,7 +10,8 @@
 #' [spanset()] from start and end times, [as_spanset()] from date-time points
 #' (`POSIXct`, `POSIXlt` or `Date`), lubridate `Interval` objects, ivs
 #' intervals or span sets, and [is_spanset()] to test; [as_interval()],
-#' [as_iv()] and `as.data.frame()` convert back.
+#' [as_iv()] and `as.data.frame()` convert back. `as.character()` writes the
+#' text form for files, which `as_spanset()` reads back.
 #' Span-set vectors are built on vctrs: they subset, combine with `c()`,
 #' repeat, recycle and sit in data frames like any other vector, and keep
 #' their time zone, which is used only for display and for the date-times
@@ -29,7 +30,8 @@
 #'   [span_count_overlaps()], [span_detect_overlaps()]; the pieces and
 #'   coverage depth of one vector: [span_splits()], [span_coverage()].
 #' * Reading values back: [span_start()], [span_end()], [span_points()],
-#'   [span_length()], [span_lengths()], [span_unnest()].
+#'   [span_length()], [span_lengths()], [span_unnest()], and
+#'   [summary()][summary.chronoset_spanset] of a whole vector.
 #' * Time zones: [tzone_is_valid()].
 #'
 #' Two-operand verbs take span sets and intervals in any pairing
@@ -44,7 +46,7 @@
 #' @importFrom tzdb tzdb_version
 #' @importFrom rlang %||% .data
 #' @importFrom vctrs vec_ptype2 vec_cast vec_ptype_abbr vec_ptype_full obj_print_data
-#' @importFrom vctrs vec_proxy_order vec_proxy_compare
+#' @importFrom vctrs vec_proxy_order vec_proxy_compare vec_arith vec_arith.numeric
 "_PACKAGE"
 
 .onLoad <- function(libname, pkgname) {

@@ -49,6 +49,34 @@ as_datetime <- function(x) {
   NULL
 }
 
+# A Date as the first moment of its day in zone `tz`: local midnight, or
+# where a clock change skips midnight, the moment of the change. Other
+# inputs pass through. The zone rules are looked up once per distinct day.
+local_midnight <- function(x, tz) {
+  if (!inherits(x, "Date") || !(is.double(x) || is.integer(x))) {
+    return(x)
+  }
+  days <- as.double(unclass(x))
+  u <- unique(days[is.finite(days)])
+  t0 <- u * 86400
+  # Midnight lies one offset away from midnight UTC; the offset to use is
+  # the one in force at local midnight, found by trying the offset at each
+  # candidate in turn.
+  c1 <- t0 - off_or_zero(utc_offsets(t0, tz))
+  c2 <- t0 - off_or_zero(utc_offsets(c1, tz))
+  ok1 <- c1 + off_or_zero(utc_offsets(c1, tz)) == t0
+  ok2 <- c2 + off_or_zero(utc_offsets(c2, tz)) == t0
+  # Both valid: midnight occurs twice, take the first. Neither: skipped,
+  # take the later candidate, the moment the clocks jump.
+  at <- ifelse(ok1 & ok2, pmin(c1, c2), ifelse(ok1, c1, ifelse(ok2, c2, pmax(c1, c2))))
+  out <- days * 86400
+  fin <- is.finite(days)
+  out[fin] <- at[match(days[fin], u)]
+  .POSIXct(out, tz = tz)
+}
+
+off_or_zero <- function(o) ifelse(is.na(o), 0, o)
+
 # vctrs' unspecified value: a logical vector of missing values and no class.
 # A logical vector of size 0 is an ordinary logical vector to vctrs, and is
 # refused here too.

@@ -21,7 +21,7 @@
 #' `lubridate::add_with_rollback()`: 31 January plus one month is 29 February
 #' (or 28). A span that ends up with its start after its end (from 30
 #' January 12:00 to 31 January 10:00 plus one month) is read with the two
-#' swapped, as [spanset()] reads it. A local time that occurs twice, in the
+#' swapped, as [spanset()] reads it with `on_reversed = "swap"`. A local time that occurs twice, in the
 #' hour repeated when clocks go back, is read as the first of the two.
 #'
 #' Each result element is in normal form (see [set_semantics]): shifting

@@ -21,14 +21,35 @@ new_spanset_record <- function(rec, tzone) {
 #' `spanset()` builds a span-set vector from start and end date-times, one
 #' span per element. `as_spanset()` turns date-time points (each an instant,
 #' a span whose start equals its end), interval vectors (lubridate `Interval`,
-#' a start plus a signed length, or ivs intervals) or span sets into a
-#' span-set vector. `is_spanset()` tests for one.
+#' a start plus a signed length, or ivs intervals), span sets or their text
+#' form (see Text) into a span-set vector. `is_spanset()` tests for one.
+#'
+#' @section Text:
+#' `as.character()` gives the text form for files, which `as_spanset()`
+#' reads back to the same span sets: every span as an ISO 8601 interval
+#' `start/end` of date-times with their UTC offsets
+#' (`2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00`, `Z` for UTC; an
+#' instant as its one date-time), spans joined by `|`, an empty element
+#' `{}`, open ends `-Inf` and `Inf`, and `NA` for a missing element. Seconds
+#' carry as many decimals as it takes to read back the same value (to the
+#' nanosecond within weeks of 1970). The text holds no comma, quote or
+#' space, so `write.csv()` of a data frame with a span-set column writes it
+#' intact and `as_spanset()` of the column `read.csv()` gives back restores
+#' it; only the time zone, a label, is left to `tzone`. `as_spanset()` also
+#' reads spans in any order, overlapping or touching (they are joined),
+#' offsets written `+hhmm` or `+hh`, a space for the `T` and a blank string
+#' or `"NA"` as missing; a time without an offset, or a start after its end,
+#' is an error naming the element. `format()` and printing give the shorter
+#' form for reading on screen instead.
 #'
 #' @section Inputs:
 #' These forms are accepted by the constructors and, wherever a verb takes
 #' date-times or intervals, by every verb:
 #' * date-times: `POSIXct`; `POSIXlt` (as `strptime()` gives), in its own
-#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`;
+#'   time zone; `Date`, as midnight UTC in the time zone `"UTC"`, except
+#'   where `spanset()` is given a `tzone`: there a `Date` is the day's local
+#'   midnight in that zone (where a clock change skips midnight, the first
+#'   moment of the day after it), so that whole days are local days;
 #' * a logical `NA` vector (vctrs' unspecified value, which a bare `NA` is),
 #'   as missing date-times in local time, so that the time zone of the other
 #'   input wins: `spanset(NA, NA)` is one `NA` element, and `c(x, NA)`
@@ -39,11 +60,18 @@ new_spanset_record <- function(rec, tzone) {
 #'   time zone of their starts, or of their ends when the starts are in local
 #'   time). ivs intervals are half-open, `[start, end)`;
 #'   chronoset reads each as the closed span `[start, end]`, so its end
-#'   belongs to it. ivs need not be installed to read them.
+#'   belongs to it, and the same objects can answer differently:
+#'   `span_overlaps(iv(9, 10), iv(10, 11))` is `TRUE` where ivs'
+#'   `iv_overlaps()` is `FALSE`. For ivs' answers, give the relation verbs
+#'   `bounds = "()"` (`span_overlaps(x, y, bounds = "()")`, likewise
+#'   `span_within()`, the joins and the set verbs), which compares the spans
+#'   without their ends, as half-open spans of positive length compare. ivs
+#'   need not be installed to read them.
 #'
 #' Numbers and strings are refused: make date-times of them with
 #' `as.POSIXct()` first, which is where their time zone and format are
-#' settled. `POSIXct` and `Date` vectors also combine with span sets through
+#' settled. The one exception is `as_spanset()` of span sets in their text
+#' form (see Text). `POSIXct` and `Date` vectors also combine with span sets through
 #' vctrs, as instants: `c(x, time)`, `vctrs::vec_c()`, `vctrs::vec_cast(time,
 #' spanset())` and `dplyr::bind_rows()` of data frames whose columns differ
 #' this way; lubridate `Interval` vectors combine and cast as one span each.
@@ -53,8 +81,9 @@ new_spanset_record <- function(rec, tzone) {
 #' printed `{}`), or one or more spans sorted by start that do not overlap,
 #' printed `[start, end]`, or `{time}` for an instant. An end that reaches past
 #' the time line prints as `-Inf` or `Inf`. Missing start or end times, on
-#' either side, give `NA` elements; a start later than its end is read with the
-#' two swapped, and so is an interval with a negative length.
+#' either side, give `NA` elements. A start later than its end is refused
+#' by `spanset()` (see `on_reversed`), while an interval with a negative
+#' length is read with its two ends swapped.
 #'
 #' The time zone is only a label: the spans are stored as seconds since
 #' 1970-01-01 UTC. It decides how the vector prints and which time zone the
@@ -75,34 +104,55 @@ new_spanset_record <- function(rec, tzone) {
 #' Times print in the vector's time zone. Where a local time alone could
 #' stand for two instants, its UTC offset is added (as in `02:30+01:00`): for
 #' a time in an hour that repeats when clocks go back, and for both ends of a
-#' span whose ends have different offsets. Printing and tibble columns cut an
-#' element that is wider than the console to its first spans and the number
-#' of the rest (`print(x, width = Inf)` shows every span); `format()` and
-#' `as.character()` give the whole text.
+#' span whose ends have different offsets. Printing, `format()` (and so
+#' data frames that base R prints) and tibble columns cut an element that is
+#' wider than the console to its first spans and the number of the rest;
+#' `print(x, width = Inf)` and `format(x, width = Inf)` show every span.
 #'
 #' @param start,end Date-times (`POSIXct`, `POSIXlt` or `Date`; see Inputs),
 #'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
 #'   size 1). Call `spanset()` without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
 #'   `""` for local time. `NULL`, the default, takes it from `start` (from
-#'   `end` when `start` has none).
+#'   `end` when `start` has none). A `Date` in `start` or `end` is read as
+#'   midnight in this zone when it is given, and as midnight UTC when not.
+#' @param on_reversed What to do where `start` lies after `end`: `"error"`
+#'   (the default) stops with an error that names the first such positions
+#'   and counts them, since a reversed span is most often a slip (a night
+#'   shift whose end has the wrong date) that swapping would turn into a
+#'   plausible but wrong span; `"swap"` reads the two ends swapped; `"na"`
+#'   makes those elements `NA`.
 #' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
-#'   `Date`), an interval vector (lubridate `Interval` or ivs), or a span-set
-#'   vector (returned unchanged). For `is_spanset()`: any object.
+#'   `Date`), an interval vector (lubridate `Interval` or ivs), a span-set
+#'   vector (returned unchanged unless `tzone` is given), or a character
+#'   vector (or factor) of span sets in text form (see Text). For
+#'   `is_spanset()`: any object.
+#' @param ... For `as_spanset()`: not used; `tzone` must be named.
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
 #' @export
 #' @examples
 #' start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
-#' end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
+#' end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 15:00", "2024-03-04 16:00"),
 #'   tz = "UTC")
 #' x <- spanset(start, end)
 #' x
+#'
+#' # a start after its end is refused, unless swapped or made NA on request
+#' try(spanset(end, start))
+#' spanset(end, start, on_reversed = "swap")
+#' spanset(end, start, on_reversed = "na")
 #' is_spanset(x)
 #'
 #' # points become instants
 #' as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
+#'
+#' # text for files, and back
+#' txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
+#' txt
+#' as_spanset(txt, tzone = "UTC")
+#' as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
 #'
 #' # span sets work as vectors do
 #' c(x[1], spanset())
@@ -118,37 +168,92 @@ new_spanset_record <- function(rec, tzone) {
 #'   as_spanset(lubridate::interval(end[1], start[1]))
 #' }
 #'
-#' # dates are midnight UTC; strptime() output keeps its time zone
+#' # dates are midnight UTC, or local midnight in a zone that is named;
+#' # strptime() output keeps its time zone
 #' spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+#' spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+#' # a grid of local days: one span per day, midnight to midnight
+#' days <- as.Date("2024-03-29") + 0:3
+#' spanset(days, days + 1, tzone = "Europe/Berlin")
 #' spanset(strptime("2024-03-04 09:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"),
 #'   strptime("2024-03-04 17:00", "%Y-%m-%d %H:%M", tz = "Europe/Berlin"))
 #' spanset(NA, NA)
 #' c(x, start[1], NA)
-spanset <- function(start, end, tzone = NULL) {
+spanset <- function(start, end, tzone = NULL, on_reversed = "error") {
   call <- environment()
+  check_choice(on_reversed, c("error", "swap", "na"), "on_reversed", call)
   if (missing(start) && missing(end)) {
     return(new_spanset(tzone = check_tzone_arg(tzone, call) %||% ""))
   }
   if (missing(start)) abort_arg("`start` is absent but `end` is given.", call)
   if (missing(end)) abort_arg("`end` is absent but `start` is given.", call)
+  tzone <- check_tzone_arg(tzone, call)
+  if (!is.null(tzone)) {
+    start <- local_midnight(start, tzone)
+    end <- local_midnight(end, tzone)
+  }
   start <- datetime_arg(start, "start", call)
   end <- datetime_arg(end, "end", call)
-  tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
     start_tz <- check_tzone_known(posixct_tzone(start), "start", call, has = TRUE)
     end_tz <- check_tzone_known(posixct_tzone(end), "end", call, has = TRUE)
     tzone <- tzone_union(start_tz, end_tz)
   }
   args <- vctrs::vec_recycle_common(start = start, end = end, .call = call)
+  if (on_reversed != "swap") {
+    reversed <- range_reversed_cpp(args$start, args$end)
+    if (length(reversed)) {
+      if (on_reversed == "error") abort_reversed(reversed, call)
+      args$start[reversed] <- NA
+    }
+  }
   new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
+}
+
+abort_reversed <- function(reversed, call) {
+  n <- length(reversed)
+  shown <- format(reversed[seq_len(min(n, 5L))], scientific = FALSE, trim = TRUE)
+  where <- if (n == 1L) {
+    sprintf("position %s", shown)
+  } else {
+    sprintf("%s positions (%s%s)", format(n, big.mark = ","), paste(shown, collapse = ", "),
+            if (n > 5L) ", ..." else "")
+  }
+  abort_arg(
+    sprintf(paste0("`start` lies after `end` at %s. Use `on_reversed = \"swap\"` to read such ",
+                   "spans with their ends swapped, or `on_reversed = \"na\"` to make them NA."), where),
+    call,
+    class = c("chronoset_error_reversed", "chronoset_error_arg")
+  )
 }
 
 #' @rdname spanset
 #' @export
-as_spanset <- function(x) {
+as_spanset <- function(x, ..., tzone = NULL) {
   call <- environment()
+  rlang::check_dots_empty(call = call)
+  tzone <- check_tzone_arg(tzone, call)
+  if (!is.null(tzone)) {
+    # A zone that is named relabels the result, and makes a Date its local
+    # midnight there, as in spanset().
+    res <- as_spanset(local_midnight(x, tzone))
+    attr(res, "tzone") <- tzone
+    return(res)
+  }
   if (is_spanset(x)) {
     return(x)
+  }
+  if (is.factor(x)) {
+    x <- as.character(x)
+  }
+  if (is.character(x) && !is.object(x)) {
+    # The routine names the element that does not read; the message is
+    # raised again as this verb's own.
+    rec <- tryCatch(spanset_parse_cpp(x, "x"), error = function(e) {
+      abort_arg(paste(conditionMessage(e), "Convert date-times written any other way with `as.POSIXct()` first."),
+                call, class = c("chronoset_error_text", "chronoset_error_arg"))
+    })
+    return(new_spanset_record(rec, "UTC"))
   }
   if (is_interval(x)) {
     op <- interval_operand(x, "x", call)
@@ -278,6 +383,29 @@ vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg =
   new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
 }
 
+# ---- arithmetic -------------------------------------------------------------
+#
+# Arithmetic means nothing on sets of spans, but `x + 3600` is the natural
+# first try at moving them: the refusal names the verb that does it.
+
+#' @method vec_arith chronoset_spanset
+#' @export
+vec_arith.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
+
+#' @method vec_arith.numeric chronoset_spanset
+#' @export
+vec_arith.numeric.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
+
+abort_spanset_arith <- function(op) {
+  hint <- if (op %in% c("+", "-")) {
+    "To move every span in time, use `span_shift(x, by)` (`by` in seconds, a difftime, or a lubridate Duration or Period)."
+  } else {
+    "Span sets combine with `span_union()`, `span_intersect()` and `span_setdiff()`."
+  }
+  abort_arg(sprintf("Span sets do not take `%s`. %s", op, hint), NULL,
+            class = c("chronoset_error_arith", "chronoset_error_arg"))
+}
+
 # ---- order and matching -----------------------------------------------------
 #
 # Elements sort chronologically: lexicographically over their spans (first
@@ -311,8 +439,15 @@ mtfrm.chronoset_spanset <- function(x) spanset_key(x)
 
 # ---- display ----------------------------------------------------------------
 
+# Cut to the console as printing is, since format() is what base R's
+# data frame printing asks each column for.
 #' @export
-format.chronoset_spanset <- function(x, ...) spanset_text(x)
+format.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
+  if (!is.numeric(width) || length(width) != 1L || is.na(width) || width < 0) {
+    abort_arg(sprintf("`width` must be a single number of at least 0, not %s.", describe(width)), environment())
+  }
+  spanset_text(x, width = width)
+}
 
 # The text of every element, NA for NA elements. With a finite `width`, an
 # element whose text is longer keeps its first spans (always the first) and
@@ -402,8 +537,21 @@ utc_offsets <- function(v, tz) {
   as.integer(off)
 }
 
+# The text form for files (see ?spanset): written natively, with the UTC
+# offset of every value from R's zone rules.
 #' @export
-as.character.chronoset_spanset <- function(x, ...) format(x, ...)
+as.character.chronoset_spanset <- function(x, ...) {
+  size <- vctrs::field(x, "size")
+  starts <- vctrs::field(x, "starts")
+  ends <- vctrs::field(x, "ends")
+  st <- as.double(unlist(starts, use.names = FALSE))
+  en <- as.double(unlist(ends, use.names = FALSE))
+  tz <- spanset_tzone(x)
+  zone <- local_clock(c(st, en), tz)
+  first <- seq_along(st)
+  spanset_iso_cpp(size, starts, ends, zone$offset[first], zone$offset[-first],
+                  tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT"))
+}
 
 #' @export
 obj_print_data.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {

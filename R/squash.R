@@ -24,17 +24,25 @@ squash_kinds <- c("spanset", "intvl", "point")
 #'     columns works too): one result element per distinct value, in sorted
 #'     order with a missing value last, strings compared byte by byte (the C
 #'     locale, as `dplyr::arrange()` does) so that the order is the same on
-#'     every machine;
+#'     every machine. That is not the order of `sort(unique(by))`, which
+#'     follows the session's collation (`"bob"` before `"Zed"` there, after
+#'     it here): pair the result with the keys this verb returns
+#'     (`keys = TRUE`), never with a separately sorted vector;
 #'   * a list of integer vectors of positions in `x` (from 1 to its size, any
 #'     order, repeats allowed): one result element per list element, in list
 #'     order. An empty group gives a missing element.
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
+#' @param na.rm The same as `na_rm`, under the name base R's summaries use;
+#'   when given, it wins.
 #' @param keys `FALSE` (the default) or `TRUE`: whether `span_squash_by()`
 #'   returns a data frame with the group keys and the span sets (column
-#'   `spans`) rather than the span sets alone. The keys are a column `key`
-#'   (the distinct values of a grouping vector, or the names or positions of a
-#'   list of groups), or the columns of a data frame `by`.
+#'   `spans`) rather than the span sets alone, one row per group. The keys
+#'   are the columns of a data frame `by`, under their own names; or one
+#'   column holding the distinct values of a grouping vector (or the names or
+#'   positions of a list of groups), named after `by` when it is written as a
+#'   name or a column (`person`, `df$person` and `df[["person"]]` all give
+#'   `person`), and `group` otherwise.
 #' @return A span-set vector in the time zone of `x`: of size 1 for
 #'   `span_squash()`, with one element per group for `span_squash_by()`; or,
 #'   with `keys = TRUE`, a data frame of the keys and that vector.
@@ -47,9 +55,10 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' span_squash(x)
 #' span_squash(c(x, NA))
 #' span_squash(c(x, NA), na_rm = TRUE)
-span_squash <- function(x, na_rm = FALSE) {
+#' span_squash(c(x, NA), na.rm = TRUE)
+span_squash <- function(x, na_rm = FALSE, na.rm = na_rm) {
   call <- environment()
-  check_flag(na_rm, "na_rm", call)
+  na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
   rec <- routine(switch(o$kind,
@@ -66,12 +75,21 @@ span_squash <- function(x, na_rm = FALSE) {
 #' @examples
 #'
 #' who <- c("ann", "bob", "ann", "bob")
-#' span_squash_by(x, who)
+#' busy <- span_squash_by(x, who, keys = TRUE)
+#' busy
+#' busy$spans[busy$who == "bob"]
 #' span_squash_by(x, list(1:2, c(4, 3), integer()))
-#' span_squash_by(x, who, keys = TRUE)
-span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
+#'
+#' # one row per person in a data frame; the keys travel with the spans
+#' meetings <- data.frame(person = who, when = x)
+#' span_squash_by(meetings$when, meetings$person, keys = TRUE)
+#' if (requireNamespace("dplyr", quietly = TRUE)) {
+#'   dplyr::summarise(dplyr::group_by(meetings, person), busy = span_squash(when))
+#' }
+span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm) {
   call <- environment()
-  check_flag(na_rm, "na_rm", call)
+  by_name <- key_name(substitute(by))
+  na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   check_flag(keys, "keys", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
@@ -102,7 +120,25 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE) {
   if (!keys) return(res)
   key <- if (positions) names(by) %||% seq_along(by) else g$keys
   spans <- vctrs::data_frame(spans = res)
-  if (is.data.frame(key)) vctrs::vec_cbind(key, spans) else vctrs::vec_cbind(vctrs::data_frame(key = key), spans)
+  if (!is.data.frame(key)) {
+    key <- list(key)
+    names(key) <- by_name
+    key <- vctrs::new_data_frame(key)
+  }
+  vctrs::vec_cbind(key, spans)
+}
+
+# The name of the key column: the grouping variable's own, read off how `by`
+# was written, so that `keys = TRUE` gives the column the user would look
+# for; only names and columns count, so the rule stays predictable.
+key_name <- function(expr) {
+  if (is.call(expr) && length(expr) == 3L &&
+      (identical(expr[[1]], as.name("$")) || identical(expr[[1]], as.name("[[")))) {
+    expr <- expr[[3]]
+  }
+  name <- if (is.name(expr)) as.character(expr) else if (is.character(expr) && length(expr) == 1L) expr
+  # "spans" is taken by the span sets themselves.
+  if (is.null(name) || is.na(name) || !nzchar(name) || name %in% c("spans", "...")) "group" else name
 }
 
 # A grouping vector as the positions of `x` in the order of their groups, with

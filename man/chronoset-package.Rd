@@ -17,7 +17,8 @@ way R works on numbers.
 \code{\link[=spanset]{spanset()}} from start and end times, \code{\link[=as_spanset]{as_spanset()}} from date-time points
 (\code{POSIXct}, \code{POSIXlt} or \code{Date}), lubridate \code{Interval} objects, ivs
 intervals or span sets, and \code{\link[=is_spanset]{is_spanset()}} to test; \code{\link[=as_interval]{as_interval()}},
-\code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
+\code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back. \code{as.character()} writes the
+text form for files, which \code{as_spanset()} reads back.
 Span-set vectors are built on vctrs: they subset, combine with \code{c()},
 repeat, recycle and sit in data frames like any other vector, and keep
 their time zone, which is used only for display and for the date-times
@@ -39,7 +40,8 @@ timeline.
 \code{\link[=span_count_overlaps]{span_count_overlaps()}}, \code{\link[=span_detect_overlaps]{span_detect_overlaps()}}; the pieces and
 coverage depth of one vector: \code{\link[=span_splits]{span_splits()}}, \code{\link[=span_coverage]{span_coverage()}}.
 \item Reading values back: \code{\link[=span_start]{span_start()}}, \code{\link[=span_end]{span_end()}}, \code{\link[=span_points]{span_points()}},
-\code{\link[=span_length]{span_length()}}, \code{\link[=span_lengths]{span_lengths()}}, \code{\link[=span_unnest]{span_unnest()}}.
+\code{\link[=span_length]{span_length()}}, \code{\link[=span_lengths]{span_lengths()}}, \code{\link[=span_unnest]{span_unnest()}}, and
+\link[=summary.chronoset_spanset]{summary()} of a whole vector.
 \item Time zones: \code{\link[=tzone_is_valid]{tzone_is_valid()}}.
 }
 

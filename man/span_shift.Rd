@@ -39,7 +39,7 @@ becomes the last day of that month at the same time of day, as with
 \code{lubridate::add_with_rollback()}: 31 January plus one month is 29 February
 (or 28). A span that ends up with its start after its end (from 30
 January 12:00 to 31 January 10:00 plus one month) is read with the two
-swapped, as \code{\link[=spanset]{spanset()}} reads it. A local time that occurs twice, in the
+swapped, as \code{\link[=spanset]{spanset()}} reads it with \code{on_reversed = "swap"}. A local time that occurs twice, in the
 hour repeated when clocks go back, is read as the first of the two.
 
 Each result element is in normal form (see \link{set_semantics}): shifting

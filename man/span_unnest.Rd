@@ -7,8 +7,9 @@
 span_unnest(x, on_empty = "keep", with_size = FALSE)
 }
 \arguments{
-\item{x}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
-\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
+\item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
+\code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}), or a data frame with exactly one
+span-set column and no columns named \code{key}, \code{start}, \code{end} or \code{size}.}
 
 \item{on_empty}{\code{"keep"} (the default) gives an empty element one row with
 missing times; \code{"drop"} gives it no row.}
@@ -19,7 +20,9 @@ missing times; \code{"drop"} gives it no row.}
 \value{
 A data frame with the columns \code{key} (integer), \code{start} and \code{end}
 (\code{POSIXct}) and, with \code{with_size = TRUE}, \code{size} (integer); rows in the
-order of the elements and, within an element, of its spans.
+order of the elements and, within an element, of its spans. For a data
+frame \code{x}, its other columns come first, and the result is of the type
+of \code{x} (a tibble for a tibble).
 }
 \description{
 \code{span_unnest()} makes a data frame with one row per span: the position of
@@ -29,6 +32,13 @@ time zone of \code{x} and, on request, the number of spans of that element
 size); an empty element keeps one such row with size 0 unless \code{on_empty} is
 \code{"drop"}.
 }
+\details{
+A data frame with a span-set column unnests in one step: its other
+columns (group keys, say, from \code{span_squash_by(keys = TRUE)}) are repeated
+along the rows of each element, ahead of \code{key}, \code{start} and \code{end}; \code{key}
+is then the row of the data frame. \code{tidyr::unnest()} cannot do this: it
+unnests list columns only, and leaves a span-set column as it is.
+}
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 x <- span_union(spanset(t("09:00"), t("10:00")), spanset(t("13:00"), t("15:30")))
@@ -36,4 +46,9 @@ x <- c(x, span_sift(as_spanset(t("12:00"))), NA)
 x
 span_unnest(x)
 span_unnest(x, on_empty = "drop", with_size = TRUE)
+
+# group keys and spans, long, in one step
+who <- c("ann", "bob", "ann")
+busy <- span_squash_by(x, who, na_rm = TRUE, keys = TRUE)
+span_unnest(busy)
 }

@@ -6,9 +6,9 @@
 \alias{is_spanset}
 \title{Span-set vectors}
 \usage{
-spanset(start, end, tzone = NULL)
+spanset(start, end, tzone = NULL, on_reversed = "error")
 
-as_spanset(x)
+as_spanset(x, ..., tzone = NULL)
 
 is_spanset(x)
 }
@@ -19,11 +19,23 @@ size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 
 \item{tzone}{The time zone of the result, a single string: a zone name or
 \code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
-\code{end} when \code{start} has none).}
+\code{end} when \code{start} has none). A \code{Date} in \code{start} or \code{end} is read as
+midnight in this zone when it is given, and as midnight UTC when not.}
+
+\item{on_reversed}{What to do where \code{start} lies after \code{end}: \code{"error"}
+(the default) stops with an error that names the first such positions
+and counts them, since a reversed span is most often a slip (a night
+shift whose end has the wrong date) that swapping would turn into a
+plausible but wrong span; \code{"swap"} reads the two ends swapped; \code{"na"}
+makes those elements \code{NA}.}
 
 \item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
-\code{Date}), an interval vector (lubridate \code{Interval} or ivs), or a span-set
-vector (returned unchanged). For \code{is_spanset()}: any object.}
+\code{Date}), an interval vector (lubridate \code{Interval} or ivs), a span-set
+vector (returned unchanged unless \code{tzone} is given), or a character
+vector (or factor) of span sets in text form (see Text). For
+\code{is_spanset()}: any object.}
+
+\item{...}{For \code{as_spanset()}: not used; \code{tzone} must be named.}
 }
 \value{
 \code{spanset()} and \code{as_spanset()}: a span-set vector (class
@@ -34,16 +46,39 @@ vector (returned unchanged). For \code{is_spanset()}: any object.}
 \code{spanset()} builds a span-set vector from start and end date-times, one
 span per element. \code{as_spanset()} turns date-time points (each an instant,
 a span whose start equals its end), interval vectors (lubridate \code{Interval},
-a start plus a signed length, or ivs intervals) or span sets into a
-span-set vector. \code{is_spanset()} tests for one.
+a start plus a signed length, or ivs intervals), span sets or their text
+form (see Text) into a span-set vector. \code{is_spanset()} tests for one.
 }
+\section{Text}{
+
+\code{as.character()} gives the text form for files, which \code{as_spanset()}
+reads back to the same span sets: every span as an ISO 8601 interval
+\code{start/end} of date-times with their UTC offsets
+(\verb{2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00}, \code{Z} for UTC; an
+instant as its one date-time), spans joined by \code{|}, an empty element
+\code{{}}, open ends \code{-Inf} and \code{Inf}, and \code{NA} for a missing element. Seconds
+carry as many decimals as it takes to read back the same value (to the
+nanosecond within weeks of 1970). The text holds no comma, quote or
+space, so \code{write.csv()} of a data frame with a span-set column writes it
+intact and \code{as_spanset()} of the column \code{read.csv()} gives back restores
+it; only the time zone, a label, is left to \code{tzone}. \code{as_spanset()} also
+reads spans in any order, overlapping or touching (they are joined),
+offsets written \code{+hhmm} or \code{+hh}, a space for the \code{T} and a blank string
+or \code{"NA"} as missing; a time without an offset, or a start after its end,
+is an error naming the element. \code{format()} and printing give the shorter
+form for reading on screen instead.
+}
+
 \section{Inputs}{
 
 These forms are accepted by the constructors and, wherever a verb takes
 date-times or intervals, by every verb:
 \itemize{
 \item date-times: \code{POSIXct}; \code{POSIXlt} (as \code{strptime()} gives), in its own
-time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"};
+time zone; \code{Date}, as midnight UTC in the time zone \code{"UTC"}, except
+where \code{spanset()} is given a \code{tzone}: there a \code{Date} is the day's local
+midnight in that zone (where a clock change skips midnight, the first
+moment of the day after it), so that whole days are local days;
 \item a logical \code{NA} vector (vctrs' unspecified value, which a bare \code{NA} is),
 as missing date-times in local time, so that the time zone of the other
 input wins: \code{spanset(NA, NA)} is one \code{NA} element, and \code{c(x, NA)}
@@ -54,12 +89,19 @@ appends one. A verb that takes span sets but not date-times reads it as
 time zone of their starts, or of their ends when the starts are in local
 time). ivs intervals are half-open, \verb{[start, end)};
 chronoset reads each as the closed span \verb{[start, end]}, so its end
-belongs to it. ivs need not be installed to read them.
+belongs to it, and the same objects can answer differently:
+\code{span_overlaps(iv(9, 10), iv(10, 11))} is \code{TRUE} where ivs'
+\code{iv_overlaps()} is \code{FALSE}. For ivs' answers, give the relation verbs
+\code{bounds = "()"} (\code{span_overlaps(x, y, bounds = "()")}, likewise
+\code{span_within()}, the joins and the set verbs), which compares the spans
+without their ends, as half-open spans of positive length compare. ivs
+need not be installed to read them.
 }
 
 Numbers and strings are refused: make date-times of them with
 \code{as.POSIXct()} first, which is where their time zone and format are
-settled. \code{POSIXct} and \code{Date} vectors also combine with span sets through
+settled. The one exception is \code{as_spanset()} of span sets in their text
+form (see Text). \code{POSIXct} and \code{Date} vectors also combine with span sets through
 vctrs, as instants: \code{c(x, time)}, \code{vctrs::vec_c()}, \code{vctrs::vec_cast(time, spanset())} and \code{dplyr::bind_rows()} of data frames whose columns differ
 this way; lubridate \code{Interval} vectors combine and cast as one span each.
 \code{\link[=as_interval]{as_interval()}}, \code{\link[=as_iv]{as_iv()}} and \code{as.data.frame()} convert back.
@@ -68,8 +110,9 @@ Every element of a span-set vector is missing (\code{NA}), empty (a hole,
 printed \code{{}}), or one or more spans sorted by start that do not overlap,
 printed \verb{[start, end]}, or \code{{time}} for an instant. An end that reaches past
 the time line prints as \code{-Inf} or \code{Inf}. Missing start or end times, on
-either side, give \code{NA} elements; a start later than its end is read with the
-two swapped, and so is an interval with a negative length.
+either side, give \code{NA} elements. A start later than its end is refused
+by \code{spanset()} (see \code{on_reversed}), while an interval with a negative
+length is read with its two ends swapped.
 
 The time zone is only a label: the spans are stored as seconds since
 1970-01-01 UTC. It decides how the vector prints and which time zone the
@@ -90,22 +133,33 @@ take elements as equal when their spans are.
 Times print in the vector's time zone. Where a local time alone could
 stand for two instants, its UTC offset is added (as in \code{02:30+01:00}): for
 a time in an hour that repeats when clocks go back, and for both ends of a
-span whose ends have different offsets. Printing and tibble columns cut an
-element that is wider than the console to its first spans and the number
-of the rest (\code{print(x, width = Inf)} shows every span); \code{format()} and
-\code{as.character()} give the whole text.
+span whose ends have different offsets. Printing, \code{format()} (and so
+data frames that base R prints) and tibble columns cut an element that is
+wider than the console to its first spans and the number of the rest;
+\code{print(x, width = Inf)} and \code{format(x, width = Inf)} show every span.
 }
 
 \examples{
 start <- as.POSIXct(c("2024-03-04 09:00", "2024-03-04 14:00", NA), tz = "UTC")
-end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 13:00", "2024-03-04 16:00"),
+end <- as.POSIXct(c("2024-03-04 10:30", "2024-03-04 15:00", "2024-03-04 16:00"),
   tz = "UTC")
 x <- spanset(start, end)
 x
+
+# a start after its end is refused, unless swapped or made NA on request
+try(spanset(end, start))
+spanset(end, start, on_reversed = "swap")
+spanset(end, start, on_reversed = "na")
 is_spanset(x)
 
 # points become instants
 as_spanset(as.POSIXct("2024-03-04 12:00", tz = "UTC"))
+
+# text for files, and back
+txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
+txt
+as_spanset(txt, tzone = "UTC")
+as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
 
 # span sets work as vectors do
 c(x[1], spanset())
@@ -121,8 +175,13 @@ if (requireNamespace("lubridate", quietly = TRUE)) {
   as_spanset(lubridate::interval(end[1], start[1]))
 }
 
-# dates are midnight UTC; strptime() output keeps its time zone
+# dates are midnight UTC, or local midnight in a zone that is named;
+# strptime() output keeps its time zone
 spanset(as.Date("2024-03-04"), as.Date("2024-03-08"))
+spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+# a grid of local days: one span per day, midnight to midnight
+days <- as.Date("2024-03-29") + 0:3
+spanset(days, days + 1, tzone = "Europe/Berlin")
 spanset(strptime("2024-03-04 09:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"),
   strptime("2024-03-04 17:00", "\%Y-\%m-\%d \%H:\%M", tz = "Europe/Berlin"))
 spanset(NA, NA)

@@ -127,6 +127,17 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// range_reversed_cpp
+Rcpp::NumericVector range_reversed_cpp(chronoset::Doubles start, chronoset::Doubles end);
+RcppExport SEXP _chronoset_range_reversed_cpp(SEXP startSEXP, SEXP endSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_reversed_cpp(start, end));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_format_cpp
 Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
 RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
@@ -141,6 +152,21 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_marked(end_markedSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type width(widthSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_format_cpp(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_iso_cpp
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Flag utc);
+RcppExport SEXP _chronoset_spanset_iso_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP utcSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type utc(utcSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_iso_cpp(size, starts, ends, start_offset, end_offset, utc));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -243,6 +269,17 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_parse_cpp
+Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name);
+RcppExport SEXP _chronoset_spanset_parse_cpp(SEXP xSEXP, SEXP arg_nameSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type arg_name(arg_nameSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_parse_cpp(x, arg_name));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1001,7 +1038,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_range_reversed_cpp", (DL_FUNC) &_chronoset_range_reversed_cpp, 2},
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
+    {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
@@ -1009,6 +1048,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_spanset_detect_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_cpp, 8},
     {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 3},
     {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 4},
+    {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace chronoset;
@@ -242,6 +243,134 @@ Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List st
         }
         w.truncate(span_end[shown - 1]);
         put_suffix(w, k - shown);
+      }
+      if (w.size() > static_cast<std::size_t>(INT_MAX)) {
+        chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
+      }
+      SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
+    }
+    return out;
+  }));
+}
+
+namespace {
+
+// Whole UTC seconds, decimal ticks and their number of digits for a finite
+// value within the calendar limit: the fewest digits that read back exactly,
+// else nine (only values within weeks of 1970 can need more).
+void iso_split(double t, long long& secs, long long& ticks, int& digits) {
+  const double whole = std::floor(t);
+  const double frac = t - whole;  // exact once |t| >= 1, and checked below anyway
+  for (int d = 0; d <= 9; d += 3) {
+    secs = static_cast<long long>(whole);
+    ticks = std::llround(frac * iso_scale(d));
+    if (static_cast<double>(ticks) >= iso_scale(d)) {
+      ++secs;
+      ticks = 0;
+    }
+    digits = d;
+    if (iso_value(secs, ticks, d) == t) return;
+  }
+}
+
+void put_iso_value(Writer& w, double t, int offset, bool utc) {
+  if (std::isinf(t)) {
+    w.put(t > 0 ? "Inf" : "-Inf");
+    return;
+  }
+  if (!(std::fabs(t) < kIsoCalendarLimit)) {
+    // The fewest significant digits that read back as the same double.
+    char tmp[40];
+    for (int prec = 15; prec <= 17; ++prec) {
+      std::snprintf(tmp, sizeof tmp, "@%.*g", prec, t);
+      if (std::strtod(tmp + 1, nullptr) == t) break;
+    }
+    w.put(tmp);
+    return;
+  }
+  if (offset == NA_INTEGER) offset = 0;
+  long long secs, ticks;
+  int digits;
+  iso_split(t, secs, ticks, digits);
+  const long long local = secs + offset;
+  const long long day = floor_div(local, 86400);
+  const long long sod = local - day * 86400;
+  long long y;
+  int m, d;
+  civil_from_days(day, y, m, d);
+  if (y < 0) {
+    w.put('-');
+    y = -y;
+  } else if (y > 9999) {
+    w.put('+');
+  }
+  w.digits(y, 4);
+  w.put('-');
+  w.digits(m, 2);
+  w.put('-');
+  w.digits(d, 2);
+  w.put('T');
+  w.digits(sod / 3600, 2);
+  w.put(':');
+  w.digits(sod / 60 % 60, 2);
+  w.put(':');
+  w.digits(sod % 60, 2);
+  if (digits > 0) {
+    w.put('.');
+    w.digits(ticks, digits);
+  }
+  if (utc && offset == 0) {
+    w.put('Z');
+  } else if (offset == 0) {
+    w.put("+00:00");
+  } else {
+    put_offset(w, offset);
+  }
+}
+
+}  // namespace
+
+// Element texts in the form for files (see format.h); NA for NA elements.
+// `start_offset`/`end_offset` as for spanset_format_cpp(); `utc` writes a
+// zero offset as "Z".
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, Rcpp::List starts,
+                                      Rcpp::List ends, chronoset::Integers start_offset,
+                                      chronoset::Integers end_offset, chronoset::Flag utc) {
+  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const R_xlen_t n = view.length();
+    long long total = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      if (!e.is_na) total += e.size;
+    }
+    if (start_offset.size() != total || end_offset.size() != total) {
+      chronoset::stop("`start_offset` and `end_offset` have %lld and %lld values for %lld spans.",
+                      static_cast<long long>(start_offset.size()),
+                      static_cast<long long>(end_offset.size()), total);
+    }
+    const int* so = start_offset.data();
+    const int* eo = end_offset.data();
+    SEXP out = protect(Rf_allocVector(STRSXP, n));
+    Writer w(scratch<char>());
+    long long p = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na) {
+        SET_STRING_ELT(out, i, NA_STRING);
+        continue;
+      }
+      w.clear();
+      if (e.size == 0) w.put("{}");
+      for (int j = 0; j < e.size; ++j, ++p) {
+        if (j > 0) w.put(kIsoSpanSeparator);
+        put_iso_value(w, e.starts[j], so[p], utc);
+        if (e.ends[j] != e.starts[j]) {
+          w.put('/');
+          put_iso_value(w, e.ends[j], eo[p], utc);
+        }
       }
       if (w.size() > static_cast<std::size_t>(INT_MAX)) {
         chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));

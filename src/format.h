@@ -62,6 +62,25 @@ inline Precision precision_of(const LocalTime& lt) {
   return kDays;
 }
 
+// The text form for files: every span as an ISO 8601 interval "start/end"
+// (an instant as its one time), spans joined by '|', which no value holds, an
+// empty element as "{}". Values carry their UTC offset, and as many decimals
+// of a second (0, 3, 6 or 9) as it takes to read back the same double as
+//   secs + ticks / 10^digits
+// where secs are the whole UTC seconds; the reader uses that very sum.
+// Values too far from 1970 for the calendar are written "@seconds".
+constexpr double kIsoCalendarLimit = 1e17;
+constexpr char kIsoSpanSeparator = '|';
+
+inline double iso_scale(int digits) {
+  return digits == 0 ? 1.0 : digits == 3 ? 1e3 : digits == 6 ? 1e6 : digits == 9 ? 1e9
+                                         : std::pow(10.0, digits);
+}
+
+inline double iso_value(long long secs, long long ticks, int digits) {
+  return static_cast<double>(secs) + static_cast<double>(ticks) / iso_scale(digits);
+}
+
 }  // namespace chronoset
 
 #endif

@@ -40,8 +40,24 @@ rand_operand <- function(kind, n) {
     flag = list(sample(c(TRUE, FALSE, NA), 1)),
     by = list(replicate(sample(0:5, 1), sample.int(max(n, 1), sample(0:4, 1), replace = TRUE),
                         simplify = FALSE)),
-    fmt = fmt_operand(n)
+    fmt = fmt_operand(n),
+    iso = fmt_operand(n)[1:2],
+    txt = list(rand_text(n))
   )
+}
+
+# Span sets in text form, cut, spliced and salted so that the reader meets
+# every way a text can end early or go wrong.
+rand_text <- function(n) {
+  pieces <- c("2024-03-04T09:00:00Z", "2024-03-04T09:00:00.123+01:00", "1969-12-31T23:59:59-0530",
+              "-Inf", "Inf", "@1e300", "@-5", "+12345-01-01T00:00:00Z", "/", "|", "{}", "NA", " ",
+              "T", ":", ".", "+", "-", "9", "", "@", "2024-02-29T23:59:59.999999999Z")
+  vapply(seq_len(n), function(i) {
+    if (runif(1) < 0.05) return(NA_character_)
+    t <- paste(sample(pieces, sample(1:6, 1), replace = TRUE), collapse = "")
+    if (runif(1) < 0.3 && nchar(t) > 0) t <- substr(t, 1, sample(nchar(t), 1))
+    t
+  }, "")
 }
 
 # Offsets and marks for `m` values (one per span of the record before them),
@@ -88,6 +104,9 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   # mostly as many offsets and marks as the record has spans
   if (routine == "spanset_format_cpp" && runif(1) < 0.9) {
     args[4:8] <- fmt_operand(sum(args[[1]], na.rm = TRUE))
+  }
+  if (routine == "spanset_iso_cpp" && runif(1) < 0.9) {
+    args[4:5] <- fmt_operand(sum(args[[1]], na.rm = TRUE))[1:2]
   }
   if (runif(1) < 0.4) args <- mutate(args)
   res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)

@@ -42,21 +42,21 @@ print(meetings[c("person", "when")])
 
 # ---- busy time per person --------------------------------------------------
 
-# One element per person, in sorted order of the names. Overlapping meetings
-# (ann, Monday morning) and back-to-back ones (bob, Tuesday) merge.
-people <- sort(unique(meetings$person))
-busy <- span_squash_by(meetings$when, meetings$person)
+# One row per person, its name next to its busy time: overlapping meetings
+# (ann, Monday morning) and back-to-back ones (bob, Tuesday) merge. The names
+# come back with the spans, so nothing has to be lined up by hand.
+busy <- span_squash_by(meetings$when, meetings$person, keys = TRUE)
 
 section("Busy time per person")
 print(data.frame(
-  person = people,
-  meetings = as.vector(table(meetings$person)[people]),
-  blocks = lengths(span_lengths(busy)),
-  busy_hours = hours(span_length(busy))
+  person = busy$person,
+  meetings = as.vector(table(meetings$person)[busy$person]),
+  blocks = lengths(span_lengths(busy$spans)),
+  busy_hours = hours(span_length(busy$spans))
 ))
-cat("\nBusy blocks on Monday and Tuesday (ann, bob, cem):\n")
+cat("\nBusy blocks on Monday and Tuesday (", paste(busy$person, collapse = ", "), "):\n", sep = "")
 mon_tue <- spanset(at("2024-03-04 00:00"), at("2024-03-06 00:00"))
-print(span_intersect(busy, mon_tue, bounds = "()"), width = Inf)
+print(span_intersect(busy$spans, mon_tue, bounds = "()"), width = Inf)
 
 # ---- free time inside working hours ----------------------------------------
 
@@ -71,11 +71,11 @@ print(work, width = Inf)
 # meetings' ends, so with closed bounds a meeting starting at 09:00 would leave
 # an instant at 09:00 behind; open bounds keep only free time of positive
 # length. The single working-week element is recycled against every person.
-free <- span_intersect(span_complement(busy), work, bounds = "()")
+free <- span_intersect(span_complement(busy$spans), work, bounds = "()")
 
 section("Free time inside working hours")
 print(data.frame(
-  person = people,
+  person = busy$person,
   free_hours = hours(span_length(free)),
   longest_hours = hours(vapply(span_lengths(free), max, numeric(1))),
   first_free = span_start(free)
@@ -99,7 +99,7 @@ cem,    2024-03-06 16:00, 2024-03-06 17:00
 ann,    2024-03-07 16:30, 2024-03-07 17:30
 ")
 proposals$when <- spanset(at(proposals$start), at(proposals$end))
-own_busy <- busy[match(proposals$person, people)]
+own_busy <- busy$spans[match(proposals$person, busy$person)]
 # Back to back is fine, so touching does not count as a clash.
 proposals$clash <- span_overlaps(proposals$when, own_busy, bounds = "()")
 proposals$in_hours <- span_within(proposals$when, work)
@@ -130,11 +130,13 @@ print(depth[as.Date(depth$start, tz = tz) == as.Date("2024-03-04"), ], row.names
 
 # ---- everyone's free time as a long table ----------------------------------
 
-long <- span_unnest(free, with_size = TRUE)
-long$person <- people[long$key]
+# The free time goes next to the names; unnesting the two columns repeats
+# each name along its person's slots.
+busy$free <- free
+long <- span_unnest(busy[c("person", "free")], with_size = TRUE)
 long$hours <- hours(as.numeric(difftime(long$end, long$start, units = "secs")))
 
 section("Free time as a data frame (first 8 of its rows)")
 print(head(long[c("person", "start", "end", "hours", "size")], 8), row.names = FALSE)
 cat(sprintf("\n%d free slots in all; per person: %s\n", nrow(long),
-            paste(people, tabulate(long$key), sep = " ", collapse = ", ")))
+            paste(busy$person, tabulate(long$key), sep = " ", collapse = ", ")))

@@ -7,6 +7,8 @@
 #   by   a list of position vectors          runs  an order vector and run lengths
 #   num  a double vector, one value per element (a shift)
 #   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
+#   iso  start_offset, end_offset (after an ss)
+#   txt  a character vector of span sets in text form
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -26,7 +28,9 @@ routine_kinds <- local({
       spanset_complement_cpp = "ss", intvl_complement_cpp = "iv",
       spanset_invert_cpp = c("ss", "str"), intvl_invert_cpp = c("iv", "str"),
       spanset_rank_cpp = "ss", spanset_key_cpp = "ss",
-      spanset_format_cpp = c("ss", "fmt")
+      spanset_format_cpp = c("ss", "fmt"),
+      spanset_iso_cpp = c("ss", "iso", "flag"), spanset_parse_cpp = c("txt", "str"),
+      range_reversed_cpp = "rg"
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
     # the normal-form routines; intervals alone are served by the plain ones
@@ -92,6 +96,12 @@ valid_operand <- function(kind, n) {
     by = list(list(seq_len(n), c(2L, 1L), integer())),
     num = list(rep(c(60, NA, -1.5), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
+    iso = {
+      spans <- if (n == 3) 1L else n
+      list(rep(3600L, spans), rep(-18000L, spans))
+    },
+    txt = list(rep(c("2024-03-04T09:00:00Z/2024-03-04T10:00:00+01:00", NA, "{}", "-Inf/@1e300|Inf"),
+                   length.out = n)),
     fmt = {
       # one value per span of the "ss" operand above
       spans <- if (n == 3) 1L else n
@@ -126,6 +136,8 @@ malformed_rows <- function(routine, n = 20) {
   if (grepl("unnest|_start_|_end_|points", routine)) {
     parts[kinds == "str"] <- list(list("UTC"))
   }
+  # the text routine names its argument in its messages
+  if (routine == "spanset_parse_cpp") parts[kinds == "str"] <- list(list("x"))
   rows <- list()
   add <- function(label, k, value, msg) {
     p <- parts
@@ -207,6 +219,20 @@ malformed_rows <- function(routine, n = 20) {
       add("width of length 2", k, w, "`width` must be a single number, not 2 of them.")
       w <- v; w[[1]] <- as.character(w[[1]])
       add("offsets of type character", k, w, "Not compatible with requested type: [type=character; target=integer].")
+    }
+    if (kind == "iso") {
+      w <- v; w[[1]] <- w[[1]][-1]
+      add("start_offset one short", k, w, sprintf("`start_offset` and `end_offset` have %d and %d values for %d spans.", n - 1, n, n))
+      w <- v; w[[2]] <- c(w[[2]], w[[2]])
+      add("end_offset twice as long", k, w, sprintf("`start_offset` and `end_offset` have %d and %d values for %d spans.", n, 2 * n, n))
+    }
+    if (kind == "txt") {
+      add("text of type double", k, list(seq_len(n) + 0.5), "`x` must be a character vector.")
+      add("text of type list", k, list(as.list(v[[1]])), "`x` must be a character vector.")
+      add("text with a stray character", k, list(replace(v[[1]], 5, "2024-03-04T09:00:00Z?")),
+          "`x[5]` is not a span set in text form: expected '/', '|' or the end of the text at character 21 of \"2024-03-04T09:00:00Z?\".")
+      add("text cut short", k, list(replace(v[[1]], 17, "2024-03-04T09:00:00Z/")),
+          "`x[17]` is not a span set in text form: expected a date-time such as 2024-03-04T09:00:00Z at character 22 of \"2024-03-04T09:00:00Z/\".")
     }
     if (kind == "by") {
       for (pos in list(0L, -1L, n + 1L, NA_integer_, .Machine$integer.max)) {

@@ -1,7 +1,7 @@
 # The span-set vector class: constructors, vctrs behaviour and printing.
 
-test_that("spanset() reads ranges in either order and recycles a size-1 end", {
-  x <- spanset(at(c("09:00", "12:00", NA)), at(c("10:00", "11:00", "13:00")))
+test_that("spanset() reads ranges in either order on request and recycles a size-1 end", {
+  x <- spanset(at(c("09:00", "12:00", NA)), at(c("10:00", "11:00", "13:00")), on_reversed = "swap")
   expect_true(is_spanset(x))
   expect_identical(rec_of(x), rec_of(SS(c(32400, 36000) + 1709510400, c(39600, 43200) + 1709510400, NA)))
   y <- spanset(at(c("08:00", "09:00")), at("12:00"))
@@ -97,4 +97,23 @@ test_that("printing shows NA, holes, instants, infinite ends and several spans",
     SS(c(0, 1.5), tzone = "UTC")
     SS(c(0, 86400, 172800, 172800), tzone = "UTC")
   })
+})
+
+test_that("base data frames print long elements cut to the console, as tibbles do", {
+  long <- SS(as.vector(rbind(seq(0, 7200 * 59, 7200), seq(0, 7200 * 59, 7200) + 3600)), c(0, 60))
+  out <- with_width(60, capture.output(print(data.frame(id = 1:2, when = long))))
+  expect_true(all(nchar(out) <= 60 + 6))
+  expect_match(out[[2]], ", ... 5[0-9] more$")
+  expect_false(any(grepl("more", format(long, width = Inf), fixed = TRUE)))
+  expect_identical(nchar(format(long, width = 40)) <= 40, c(TRUE, TRUE))
+  expect_error(format(long, width = "wide"), "`width` must be a single number")
+})
+
+test_that("arithmetic on span sets points to the verbs that do what it would", {
+  x <- SS(c(0, 60))
+  for (e in list(quote(x + 3600), quote(3600 + x), quote(x - 60))) {
+    expect_error(eval(e), "use `span_shift\\(x, by\\)`", class = "chronoset_error_arith")
+  }
+  expect_error(x * 2, "Span sets do not take `\\*`. Span sets combine with `span_union\\(\\)`",
+               class = "chronoset_error_arith")
 })

@@ -97,7 +97,7 @@ test_that("match(), %in%, unique(), duplicated() and table() agree with vctrs", 
   # elements are counted together and the levels are in time order.
   y <- SS(c(60, 120), c(0, 60), c(60, 120), NA, c(0, 60), c(0, 60), tzone = "UTC")
   f <- factor(y)
-  expect_identical(levels(f), format(y[c(2, 1)]))
+  expect_identical(levels(f), as.character(y[c(2, 1)]))
   expect_identical(as.vector(table(f)), c(3L, 2L))
   expect_identical(unname(as.vector(table(y, rep("a", 6)))), c(3L, 2L))
 })
@@ -166,7 +166,7 @@ test_that("no two instants print alike, across the changes of offset of several 
     t0 <- as.double(as.POSIXct(case[[2]], tz = "UTC"))
     v <- t0 + seq(-2 * 3600, 2 * 3600, by = step)
     x <- vctrs::vec_cast(as_spanset(.POSIXct(v, tz = "UTC")), SS(tzone = case[[1]]))
-    txt <- gsub("[{}]", "", format(x))
+    txt <- gsub("[{}]", "", format(x, width = Inf))
     expect_false(anyDuplicated(txt) > 0, label = case[[1]])
     expect_identical(read_back(txt, case[[1]]), v, label = paste(case[[1]], case[[2]], step))
   }
@@ -189,12 +189,12 @@ test_that("no two instants print alike, across the changes of offset of several 
   expect_identical(format(spring), "[2024-03-31 01:30+01:00, 03:30+02:00]")
 })
 
-test_that("printing cuts long elements to the width; format() keeps the whole text", {
+test_that("printing cuts long elements to the width; format(width = Inf) keeps the whole text", {
   base <- as.double(as.POSIXct("2024-01-01", tz = "UTC"))
   starts <- base + 7200 * (0:199)
   wide <- span_squash(spanset(.POSIXct(starts, tz = "UTC"), .POSIXct(starts + 1800, tz = "UTC")))
   x <- c(wide, SS(c(0, 60)), SS(NA), wide)
-  full <- format(x)
+  full <- format(x, width = Inf)
   expect_identical(nchar(full[[1]]), 200L * 25L + 199L * 2L)
   expect_identical(full[[1]], full[[4]])
 

@@ -190,16 +190,85 @@ test_that("span_squash_by() orders string keys byte by byte and can return them"
   x <- SS(c(1, 2), c(3, 4), c(5, 6), c(7, 8), c(9, 10))
   by <- c("b", "a", "B", "A", NA)
   res <- span_squash_by(x, by, keys = TRUE)
-  expect_identical(res$key, c("A", "B", "a", "b", NA))
+  expect_identical(res$by, c("A", "B", "a", "b", NA))
   expect_identical(res$spans, span_squash_by(x, by))
   expect_identical(span_start(res$spans), span_start(x)[c(4, 3, 2, 1, 5)])
   withr_locale <- Sys.getlocale("LC_COLLATE")
   on.exit(Sys.setlocale("LC_COLLATE", withr_locale))
   if (nzchar(Sys.setlocale("LC_COLLATE", "C.UTF-8"))) {
-    expect_identical(span_squash_by(x, by, keys = TRUE)$key, c("A", "B", "a", "b", NA))
+    expect_identical(span_squash_by(x, by, keys = TRUE)$by, c("A", "B", "a", "b", NA))
   }
-  expect_identical(span_squash_by(x, list(g = 1:2, h = 3L), keys = TRUE)$key, c("g", "h"))
+  expect_identical(span_squash_by(x, list(g = 1:2, h = 3L), keys = TRUE)$group, c("g", "h"))
   df <- span_squash_by(x, data.frame(p = c(1, 1, 2, 2, 2), q = c("u", "v", "u", "u", "u")), keys = TRUE)
   expect_named(df, c("p", "q", "spans"))
   expect_identical(span_size(df$spans), c(1L, 1L, 3L))
+})
+
+test_that("span_squash_by() keys name their column after `by` and stay with their spans", {
+  at <- function(x) as.POSIXct(x, tz = "UTC")
+  # Collation-sorted names would hand bob Zed's afternoon.
+  shifts <- data.frame(person = c("bob", "Zed", "\u00e9mile"))
+  shifts$when <- spanset(at(c("2024-01-01 09:00", "2024-01-01 14:00", "2024-01-01 18:00")),
+                         at(c("2024-01-01 10:00", "2024-01-01 15:00", "2024-01-01 19:00")))
+  person <- shifts$person
+  forms <- list(
+    person = span_squash_by(shifts$when, shifts$person, keys = TRUE),
+    person = span_squash_by(shifts$when, shifts[["person"]], keys = TRUE),
+    person = span_squash_by(shifts$when, person, keys = TRUE),
+    person = span_squash_by(shifts$when, shifts["person"], keys = TRUE),
+    group = span_squash_by(shifts$when, toupper(shifts$person), keys = TRUE),
+    group = span_squash_by(shifts$when, c("bob", "Zed", "\u00e9mile"), keys = TRUE)
+  )
+  for (i in seq_along(forms)) {
+    res <- forms[[i]]
+    expect_named(res, c(names(forms)[[i]], "spans"))
+    own <- shifts$when[match(tolower(res[[1]]), tolower(shifts$person))]
+    expect_identical(res$spans, own, info = i)
+  }
+  spans <- person
+  expect_named(span_squash_by(shifts$when, spans, keys = TRUE), c("group", "spans"))
+  expect_named(span_squash_by(shifts$when, list(1:2, 3L), keys = TRUE), c("group", "spans"))
+})
+
+test_that("the docs pair span_squash_by() results with the keys it returns", {
+  # Source files are there when the tests run from a checkout.
+  root <- test_path("..", "..")
+  docs <- file.path(root, c("README.md", "tools/walkthrough.R", "vignettes/chronoset.Rmd"))
+  docs <- docs[file.exists(docs)]
+  skip_if(length(docs) == 0, "no package sources")
+  for (f in docs) {
+    expect_false(any(grepl("sort(unique(", readLines(f, warn = FALSE), fixed = TRUE)), label = f)
+    kept <- grep("<- span_squash_by(", readLines(f, warn = FALSE), fixed = TRUE, value = TRUE)
+    expect_true(all(grepl("keys = TRUE", kept, fixed = TRUE)), label = paste(f, kept, collapse = "\n"))
+  }
+})
+
+test_that("span_unnest() of a data frame carries its other columns along", {
+  x <- SS(c(1, 2, 3, 4), numeric(0), NA, c(5, 6))
+  df <- data.frame(person = c("b", "a", "c", "d"), team = 1:4)
+  df$when <- x
+  long <- span_unnest(df, with_size = TRUE)
+  plain <- span_unnest(x, with_size = TRUE)
+  expect_named(long, c("person", "team", "key", "start", "end", "size"))
+  expect_identical(long$person, df$person[plain$key])
+  expect_identical(long$team, df$team[plain$key])
+  expect_identical(as.list(long[3:6]), as.list(plain))
+  dropped <- span_unnest(df, on_empty = "drop")
+  expect_identical(dropped$person, c("b", "b", "c", "d"))
+  if (requireNamespace("tibble", quietly = TRUE)) {
+    expect_s3_class(span_unnest(tibble::as_tibble(df)), "tbl_df")
+  }
+  busy <- span_squash_by(x, c("u", "v", "u", "v"), keys = TRUE, na_rm = TRUE)
+  expect_identical(span_unnest(busy)$group, c("u", "u", "v"))
+  expect_error(span_unnest(df["person"]), "one span-set column to unnest, not 0", class = "chronoset_error_arg")
+  df$key <- 1
+  expect_error(span_unnest(df), "has a column `key`", class = "chronoset_error_arg")
+})
+
+test_that("span_squash() and span_squash_by() take na.rm as base R spells it", {
+  x <- SS(c(1, 2), NA, c(2, 5))
+  expect_identical(span_squash(x, na.rm = TRUE), span_squash(x, na_rm = TRUE))
+  expect_identical(span_squash(x, na.rm = FALSE), SS(NA))
+  expect_identical(span_squash_by(x, c(1, 1, 2), na.rm = TRUE), span_squash_by(x, c(1, 1, 2), na_rm = TRUE))
+  expect_error(span_squash(x, na.rm = NA), "`na.rm` must be TRUE or FALSE")
 })

@@ -16,7 +16,38 @@ test_that("Dates are midnight UTC, in constructors and verbs alike", {
   expect_identical(span_within(d, x[1]), c(TRUE, TRUE, NA))
   expect_identical(span_squash(d[1:2]), span_squash(midnight[1:2]))
   # the Date's zone takes part in the rule for combinations
-  expect_identical(attr(spanset(at("09:00", ""), d[1]), "tzone"), "UTC")
+  expect_identical(attr(spanset(at("09:00", ""), d[1], on_reversed = "swap"), "tzone"), "UTC")
+})
+
+test_that("Dates are local midnight where spanset() is given a zone", {
+  # London in summer: midnight is 23:00 UTC the day before, not 01:00 local.
+  x <- spanset(as.Date("2024-07-01"), as.Date("2024-07-02"), tzone = "Europe/London")
+  expect_identical(span_start(x), as.POSIXct("2024-07-01", tz = "Europe/London"))
+  expect_identical(span_length(x), 86400)
+  cases <- list(
+    # zone, first day, days, hours per day, first moment of each day (local)
+    list("Europe/Berlin", "2024-03-29", 4, c(24, 24, 23, 24), NULL),
+    list("America/Chicago", "2024-11-02", 3, c(24, 25, 24), NULL),
+    list("Asia/Tokyo", "2024-01-01", 2, c(24, 24), NULL),
+    list("", "2024-01-01", 1, 24, NULL),
+    # midnight skipped in Beirut on 31 March: the day starts at 01:00
+    list("Asia/Beirut", "2024-03-30", 2, c(24, 23), c("2024-03-30 00:00", "2024-03-31 01:00"))
+  )
+  for (cs in cases) {
+    days <- as.Date(cs[[2]]) + seq_len(cs[[3]]) - 1
+    x <- spanset(c(days, NA), c(days + 1, NA), tzone = cs[[1]])
+    expect_identical(attr(x, "tzone"), cs[[1]])
+    expect_equal(span_length(x) / 3600, c(cs[[4]], NA), info = cs[[1]])
+    first <- if (is.null(cs[[5]])) format(days) else cs[[5]]
+    expect_identical(span_start(x)[-length(x)],
+                     as.POSIXct(first, tz = cs[[1]], tryFormats = c("%Y-%m-%d %H:%M", "%Y-%m-%d")),
+                     info = cs[[1]])
+  }
+  # a date-time end keeps its instant; without a zone, Dates stay midnight UTC
+  x <- spanset(as.Date("2024-07-01"), as.POSIXct("2024-07-01 12:00", tz = "UTC"), tzone = "Asia/Tokyo")
+  expect_identical(span_length(x), 21 * 3600)
+  expect_identical(span_start(spanset(as.Date("2024-07-01"), as.Date("2024-07-02"))),
+                   as.POSIXct("2024-07-01", tz = "UTC"))
 })
 
 test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for", {
@@ -30,6 +61,28 @@ test_that("POSIXlt, as strptime() gives it, reads as the POSIXct it stands for",
   expect_identical(span_length(x), c(3600, NA))
   expect_identical(as_spanset(lt), as_spanset(ct))
   expect_identical(span_count_overlaps(lt, x), c(1L, 1L, NA))
+})
+
+test_that("spanset() refuses a start after its end unless told to swap or blank it", {
+  # A night shift with the wrong clock-out date must not become a day shift.
+  start <- at(c("17:00", "08:00", "12:00", "09:00", NA))
+  end <- at(c("09:00", "09:00", "11:00", "09:00", "10:00"))
+  err <- tryCatch(spanset(start, end), error = identity)
+  expect_s3_class(err, "chronoset_error_reversed")
+  expect_match(conditionMessage(err), "`start` lies after `end` at 2 positions (1, 3)", fixed = TRUE)
+  expect_identical(conditionCall(err)[[1]], quote(spanset))
+  expect_error(spanset(at("17:00"), at("09:00")), "at position 1\\. Use `on_reversed")
+  many <- tryCatch(spanset(at("10:00"), at(rep(c("09:00", "11:00"), 7))), error = conditionMessage)
+  expect_match(many, "at 7 positions (1, 3, 5, 7, 9, ...)", fixed = TRUE)
+  swapped <- spanset(start, end, on_reversed = "swap")
+  expect_identical(span_start(swapped), at(c("09:00", "08:00", "11:00", "09:00", NA)))
+  expect_identical(span_end(swapped), at(c("17:00", "09:00", "12:00", "09:00", NA)))
+  blanked <- spanset(start, end, on_reversed = "na")
+  expect_identical(is.na(blanked), c(TRUE, FALSE, TRUE, FALSE, TRUE))
+  expect_identical(blanked[c(2, 4)], swapped[c(2, 4)])
+  expect_error(spanset(start, end, on_reversed = "flip"), "`on_reversed` must be one of")
+  # interval input keeps reading a negative length as the span it covers
+  expect_identical(as_spanset(new_iv(end[1], start[1])), swapped[1])
 })
 
 test_that("ivs intervals are read as closed spans wherever intervals go in", {
@@ -91,7 +144,6 @@ test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
   calls <- list(
     quote(spanset(1709542800, at("10:00"))),
     quote(spanset(at("09:00"), "2024-03-04 10:00")),
-    quote(as_spanset("2024-03-04")),
     quote(span_within(1, x)),
     quote(span_squash(c("09:00", "10:00"))),
     quote(span_union(x, 1L)),
@@ -103,7 +155,11 @@ test_that("numbers and strings are refused with a pointer to as.POSIXct()", {
   }
   # a logical vector of size 0 is not vctrs' NA, nor a factor a string
   expect_error(spanset(logical(), logical()), "not a logical vector.", fixed = TRUE)
-  expect_error(as_spanset(factor("09:00")), "not a <factor> object.", fixed = TRUE)
+  # as_spanset() reads strings, but only the text form of span sets
+  for (txt in list("2024-03-04", factor("09:00"))) {
+    expect_error(as_spanset(txt), "not a span set in text form.*Convert date-times written any other way with `as.POSIXct\\(\\)`",
+                 class = "chronoset_error_text")
+  }
 })
 
 test_that("date-times and dates combine with span sets as instants, zones as for two span sets", {
