@@ -11,10 +11,10 @@
 #' `x` and `y` may be span sets, interval vectors (lubridate or ivs) or
 #' date-time vectors (`POSIXct`, `POSIXlt` or `Date`) of points, in any
 #' pairing. Their sizes must be equal or one of them must be 1 (vctrs'
-#' recycling rule). A missing or empty element on either side gives `NA`. A
-#' span reaching to `Inf` is infinitely far from nothing it does not meet
-#' only if the other element lies at the other end of the time line: the
-#' distance between spans that end at finite times and `Inf` is `Inf`.
+#' recycling rule). A missing or empty element on either side gives `NA`.
+#' Infinite ends count like any other: an instant at `Inf` is at distance
+#' `Inf` from a span that ends at a finite time, and at 0 from one that
+#' reaches `Inf`.
 #'
 #' @param x,y Span sets ([spanset()]), interval vectors (lubridate `Interval`
 #'   or ivs) or date-time vectors of points; see [spanset()].

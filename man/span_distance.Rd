@@ -23,10 +23,10 @@ however many spans either element has.
 \code{x} and \code{y} may be span sets, interval vectors (lubridate or ivs) or
 date-time vectors (\code{POSIXct}, \code{POSIXlt} or \code{Date}) of points, in any
 pairing. Their sizes must be equal or one of them must be 1 (vctrs'
-recycling rule). A missing or empty element on either side gives \code{NA}. A
-span reaching to \code{Inf} is infinitely far from nothing it does not meet
-only if the other element lies at the other end of the time line: the
-distance between spans that end at finite times and \code{Inf} is \code{Inf}.
+recycling rule). A missing or empty element on either side gives \code{NA}.
+Infinite ends count like any other: an instant at \code{Inf} is at distance
+\code{Inf} from a span that ends at a finite time, and at 0 from one that
+reaches \code{Inf}.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")

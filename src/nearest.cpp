@@ -153,6 +153,7 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
   const std::size_t m = hs.size();
   std::size_t p = 0, run = 0;
   for (std::size_t k = 0; k < ns.size(); ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
     const double a = ns[k].start;
     while (p < m && hs[p].start <= a) {
       if (p == 0 || hs[p].start != hs[p - 1].start) run = p;
@@ -236,6 +237,7 @@ void build_prefix(const std::vector<TaggedSpan>& hs, Prefix& px) {
   px.chain_max.resize(m);
   px.run_last.resize(m);
   for (std::size_t p = 0; p < m; ++p) {
+    if ((p & 4095) == 4095) add_work(4096);
     const double e = hs[p].end;
     const int elt = hs[p].elt;
     const int q = static_cast<int>(p);
@@ -316,14 +318,20 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   meets.assign(static_cast<std::size_t>(n), 0);
   std::vector<int>& at = scratch<int>();
   at.resize(nn);
+  std::vector<int>& pick = scratch<int>();
+  if (Mode != kAll) pick.assign(static_cast<std::size_t>(n), -1);
   bool any_meet = false;
   std::size_t p = 0;
   for (std::size_t k = 0; k < nn; ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
     const double a = ns[k].start, b = ns[k].end;
     while (p < m && hs[p].start <= a) ++p;
     at[k] = static_cast<int>(p);
     const int i = ns[k].elt;
-    if ((p > 0 && px.max_end[p - 1] >= a) || (p < m && hs[p].start <= b)) {
+    const bool meets_earlier = p > 0 && px.max_end[p - 1] >= a;
+    if (meets_earlier || (p < m && hs[p].start <= b)) {
+      // Any one match is the span just found; the others need the sweep.
+      if (Mode == kAnyOne && pick[i] < 0) pick[i] = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
       meets[i] = 1;
       dist[i] = 0.0;
       any_meet = true;
@@ -336,13 +344,11 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   }
   add_work(nn + m);
 
-  std::vector<int>& pick = scratch<int>();
   std::vector<int>& pn = scratch<int>();
   std::vector<int>& ph = scratch<int>();
-  if (Mode != kAll) pick.assign(static_cast<std::size_t>(n), -1);
-
-  if (any_meet) {
-    // Every pair that meets is a match at distance 0.
+  if (any_meet && Mode != kAnyOne) {
+    // Every pair that meets is a match at distance 0. Finding the first or
+    // last of them walks them all, as span_locate_overlaps() does.
     std::vector<TaggedSpan>& act_n = scratch<TaggedSpan>();
     std::vector<TaggedSpan>& act_h = scratch<TaggedSpan>();
     sweep_pairs<true>(ns, hs, act_n, act_h, [&](int i, int j) {
@@ -360,6 +366,7 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   // Second pass: the spans of needles that meet nothing, where they reach the
   // needle's distance, name its matches.
   for (std::size_t k = 0; k < nn; ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
     const int i = ns[k].elt;
     if (meets[i]) continue;
     const double d = dist[i];
