@@ -8,7 +8,9 @@
 # then how the join scales from 1e5 to 1e7 needles against haystack elements
 # of several spans, next to span_locate_overlaps() on the same data.
 #
-#   R_LIBS=<lib with chronoset> Rscript bench/nearest.R
+#   R_LIBS=<lib with chronoset> Rscript bench/nearest.R [1e6]
+#
+# With the argument 1e6 it stops before the scaling.
 
 # As in overlaps.R: keep freed memory in the process, so that timings do not
 # hinge on when R last collected.
@@ -16,7 +18,7 @@ tunables <- "glibc.malloc.trim_threshold=4294967296:glibc.malloc.mmap_threshold=
 if (Sys.getenv("GLIBC_TUNABLES") != tunables) {
   script <- sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))
   if (length(script) == 1) {
-    status <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script),
+    status <- system2(file.path(R.home("bin"), "Rscript"), c(shQuote(script), commandArgs(TRUE)),
                       env = paste0("GLIBC_TUNABLES=", tunables))
     quit(save = "no", status = status)
   }
@@ -139,6 +141,7 @@ if (has_ivs) {
 # Haystack elements of four spans (fewer where they meet), one-span needles,
 # the same density at every size.
 rm(H, Q, at, q_ir, h_ir, y0, x0, ours_any)
+if ("1e6" %in% commandArgs(TRUE)) quit(save = "no")
 cat("\nscaling, ns per needle (haystack elements of up to 4 spans):\n")
 cat("  needles  spans   any    before  after   span_locate_overlaps\n")
 for (size in c(1e5, 1e6, 1e7)) {
