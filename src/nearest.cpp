@@ -302,6 +302,12 @@ void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_
 template <Multiple Mode>
 SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
                  double max_distance, bool keep) {
+  // Needles of one span each (gathered in element order, so no element
+  // repeats) keep their distances by span, in the sorted order the passes
+  // walk, instead of by needle position, which those passes would visit at
+  // random.
+  bool multi = false;
+  for (std::size_t k = 1; k < ns.size() && !multi; ++k) multi = ns[k].elt == ns[k - 1].elt;
   sort_by_start(ns);
   sort_by_start(hs);
   const std::size_t m = hs.size(), nn = ns.size();
@@ -310,12 +316,13 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
             scratch<int>(),    scratch<int>(), scratch<int>()};
   build_prefix(hs, px);
 
-  // First pass: each needle's distance, 0 where one of its spans meets the
-  // haystack; where each needle span left the pointer.
+  // First pass: the distance of each needle span (0 where it meets the
+  // haystack, NaN where the haystack is empty) and of each needle; where
+  // each needle span left the pointer.
   std::vector<double>& dist = scratch<double>();
   dist.assign(static_cast<std::size_t>(n), NA_REAL);
-  std::vector<char>& meets = scratch<char>();
-  meets.assign(static_cast<std::size_t>(n), 0);
+  std::vector<double>& span_d = scratch<double>();
+  span_d.resize(nn);
   std::vector<int>& at = scratch<int>();
   at.resize(nn);
   std::vector<int>& pick = scratch<int>();
@@ -327,20 +334,26 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
     const double a = ns[k].start, b = ns[k].end;
     while (p < m && hs[p].start <= a) ++p;
     at[k] = static_cast<int>(p);
-    const int i = ns[k].elt;
     const bool meets_earlier = p > 0 && px.max_end[p - 1] >= a;
+    double d = NA_REAL;
     if (meets_earlier || (p < m && hs[p].start <= b)) {
       // Any one match is the span just found; the others need the sweep.
-      if (Mode == kAnyOne && pick[i] < 0) pick[i] = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
-      meets[i] = 1;
-      dist[i] = 0.0;
+      if (Mode == kAnyOne) {
+        int& pk = pick[ns[k].elt];
+        if (pk < 0) pk = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
+      }
+      d = 0.0;
       any_meet = true;
-      continue;
+    } else {
+      // Apart from every span: both gaps are positive, possibly infinite.
+      if (p > 0) d = a - px.max_end[p - 1];
+      if (p < m && !(hs[p].start - b >= d)) d = hs[p].start - b;
     }
-    // Apart from every span: both gaps are positive, possibly infinite.
-    double& d = dist[i];
-    if (p > 0 && !(a - px.max_end[p - 1] >= d)) d = a - px.max_end[p - 1];
-    if (p < m && !(hs[p].start - b >= d)) d = hs[p].start - b;
+    span_d[k] = d;
+    if (multi && !std::isnan(d)) {
+      double& di = dist[ns[k].elt];
+      if (!(d >= di)) di = d;
+    }
   }
   add_work(nn + m);
 
@@ -368,9 +381,9 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   for (std::size_t k = 0; k < nn; ++k) {
     if ((k & 4095) == 4095) add_work(4096);
     const int i = ns[k].elt;
-    if (meets[i]) continue;
-    const double d = dist[i];
-    if (!(d <= max_distance)) continue;
+    const double d = multi ? dist[i] : span_d[k];
+    // Distance 0 is a meeting, whose pairs the sweep has found.
+    if (d == 0 || !(d <= max_distance)) continue;
     const double a = ns[k].start, b = ns[k].end;
     const std::size_t q = static_cast<std::size_t>(at[k]);
     if (q > 0 && a - px.max_end[q - 1] == d) {
@@ -398,7 +411,10 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
       }
     }
   }
-  add_work(nn);
+  if (!multi) {
+    for (std::size_t k = 0; k < nn; ++k) dist[ns[k].elt] = span_d[k];
+  }
+  add_work(2 * nn);
   hs = std::vector<TaggedSpan>();
   ns = std::vector<TaggedSpan>();
 
