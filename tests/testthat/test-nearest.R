@@ -15,33 +15,35 @@ ref_distance <- function(x, y) {
   best
 }
 
-# What span_locate_nearest() must return, from all pairs.
-nearest_oracle <- function(needles, haystack, direction, max_distance, multiple, keep) {
+# Every pair of elements, measured once: its distance and whether the
+# haystack element lies wholly before or after the needle.
+all_pairs <- function(needles, haystack) {
   x <- as_spanset(needles)
   y <- as_spanset(haystack)
-  n <- length(x)
-  m <- length(y)
-  i <- rep(seq_len(n), each = m)
-  j <- rep(seq_len(m), times = n)
-  d <- span_distance(x[i], y[j])
+  i <- rep(seq_along(x), each = length(y))
+  j <- rep(seq_along(y), times = length(x))
+  list(n = length(x), i = i, j = j, d = span_distance(x[i], y[j]),
+       before = (span_end(y[j]) <= span_start(x[i])) %in% TRUE,
+       after = (span_start(y[j]) >= span_end(x[i])) %in% TRUE)
+}
+
+# What span_locate_nearest() must return, from all pairs.
+nearest_oracle <- function(pairs, direction, max_distance, multiple, keep) {
+  n <- pairs$n
+  i <- pairs$i
+  j <- pairs$j
+  d <- pairs$d
   ok <- !is.na(d) & d <= max_distance
-  if (direction == "before") ok <- ok & (span_end(y[j]) <= span_start(x[i])) %in% TRUE
-  if (direction == "after") ok <- ok & (span_start(y[j]) >= span_end(x[i])) %in% TRUE
-  rows <- lapply(seq_len(n), function(k) {
+  if (direction != "any") ok <- ok & pairs[[direction]]
+  hay <- lapply(seq_len(n), function(k) {
     sel <- which(i == k & ok)
     if (length(sel)) sel <- sel[d[sel] == min(d[sel])]
     if (length(sel) && multiple %in% c("first", "last")) sel <- if (multiple == "first") sel[1] else sel[length(sel)]
-    if (!length(sel)) {
-      if (!keep) return(NULL)
-      return(data.frame(needles = k, haystack = NA_integer_, distance = NA_real_))
-    }
-    data.frame(needles = k, haystack = j[sel], distance = d[sel])
+    if (!length(sel)) return(if (keep) NA_integer_ else integer())
+    sel
   })
-  out <- do.call(rbind, c(list(data.frame(needles = integer(), haystack = integer(), distance = double())), rows))
-  out$needles <- as.integer(out$needles)
-  out$haystack <- as.integer(out$haystack)
-  rownames(out) <- NULL
-  out
+  sel <- unlist(hay)
+  data.frame(needles = rep(seq_len(n), lengths(hay)), haystack = j[sel], distance = d[sel])
 }
 
 # Random vectors where ties, touching ends, instants, infinite ends, NA and
@@ -80,17 +82,18 @@ test_that("nearest joins match all pairs measured one by one", {
   combos <- expand.grid(direction = c("any", "before", "after"), multiple = c("all", "first", "last"),
                         max_distance = c(Inf, 2), keep = c(TRUE, FALSE), stringsAsFactors = FALSE)
   check <- function(needles, haystack, label) {
+    pairs <- all_pairs(needles, haystack)
     for (k in seq_len(nrow(combos))) {
       a <- combos[k, ]
       got <- span_locate_nearest(needles, haystack, a$direction, a$max_distance, a$multiple,
                                  no_match = if (a$keep) NA else "drop")
-      want <- nearest_oracle(needles, haystack, a$direction, a$max_distance, a$multiple, a$keep)
+      want <- nearest_oracle(pairs, a$direction, a$max_distance, a$multiple, a$keep)
       expect_identical(got, want, label = paste(label, paste(a, collapse = " ")))
     }
     # "any" gives one of the ties, at their distance.
     for (direction in c("any", "before", "after")) {
       got <- span_locate_nearest(needles, haystack, direction, multiple = "any")
-      all <- nearest_oracle(needles, haystack, direction, Inf, "all", TRUE)
+      all <- nearest_oracle(pairs, direction, Inf, "all", TRUE)
       expect_identical(got$needles, seq_len(length(needles)), label = paste(label, direction, "any"))
       expect_true(all(paste(got$needles, got$haystack, got$distance) %in%
                         paste(all$needles, all$haystack, all$distance)), label = paste(label, direction, "any"))
