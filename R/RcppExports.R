@@ -53,6 +53,30 @@ spanset_iso_cpp <- function(size, starts, ends, start_offset, end_offset, utc) {
     .Call(`_chronoset_spanset_iso_cpp`, size, starts, ends, start_offset, end_offset, utc)
 }
 
+spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_spanset_spanset_distance_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+}
+
+spanset_intvl_distance_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_distance_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+}
+
+intvl_spanset_distance_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
+    .Call(`_chronoset_intvl_spanset_distance_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+}
+
+intvl_intvl_distance_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_distance_cpp`, x_start, x_span, y_start, y_span)
+}
+
+spanset_spanset_locate_nearest_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_nearest_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+}
+
+point_spanset_locate_nearest_cpp <- function(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_point_spanset_locate_nearest_cpp`, x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+}
+
 spanset_rank_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_rank_cpp`, size, starts, ends)
 }

@@ -170,6 +170,98 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_distance_cpp
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_distance_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_distance_cpp
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_distance_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_distance_cpp
+Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+RcppExport SEXP _chronoset_intvl_spanset_distance_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_distance_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_distance_cpp
+Rcpp::DoubleVector intvl_intvl_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_intvl_intvl_distance_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_distance_cpp(x_start, x_span, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_locate_nearest_cpp
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_locate_nearest_cpp
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_point_spanset_locate_nearest_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_cpp(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_rank_cpp
 Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
 RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
@@ -1041,6 +1133,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_range_reversed_cpp", (DL_FUNC) &_chronoset_range_reversed_cpp, 2},
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
+    {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
+    {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
+    {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},
+    {"_chronoset_intvl_intvl_distance_cpp", (DL_FUNC) &_chronoset_intvl_intvl_distance_cpp, 4},
+    {"_chronoset_spanset_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_cpp, 10},
+    {"_chronoset_point_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_cpp, 8},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},

@@ -121,6 +121,29 @@ print(data.frame(
   meeting = meetings$when[hits$haystack]
 ), row.names = FALSE)
 
+# For each proposal that clashes, the next free slot of its person, at least
+# as long as the proposal, from the proposed time on: the free slots as one
+# span each, then a join "after" the proposal's start against the slots that
+# qualify for it.
+slots_long <- span_unnest(free)
+slots <- spanset(slots_long$start, slots_long$end)
+slot_person <- people[slots_long$key]
+clashing <- which(proposals$clash)
+next_slot <- vapply(clashing, function(i) {
+  fits <- which(slot_person == proposals$person[i] &
+                  span_length(slots) >= span_length(proposals$when[i]))
+  hit <- span_locate_nearest(span_start(proposals$when[i]), slots[fits],
+                             direction = "after", multiple = "first")
+  fits[hit$haystack]
+}, integer(1))
+cat("\nNext free slot of at least the same length, for each clashing proposal:\n")
+print(data.frame(
+  person = proposals$person[clashing],
+  proposal = proposals$when[clashing],
+  next_free = slots[next_slot],
+  hours_later = hours(span_distance(span_start(proposals$when[clashing]), slots[next_slot]))
+), row.names = FALSE)
+
 # How many meetings run at once, across all three people, on Monday? Spans
 # are closed: where ann's meeting ends at 11:00 as cem's begins, both run at
 # 11:00 itself, a piece of zero length.

@@ -9,6 +9,7 @@
 #   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
 #   iso  start_offset, end_offset (after an ss)
 #   txt  a character vector of span sets in text form
+#   dist a single distance limit in seconds
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -57,6 +58,11 @@ routine_kinds <- local({
       spanset_spanset_detect_overlaps_cpp = c("ss", "ss", "str", "str"),
       spanset_splits_cpp = "ss", spanset_coverage_cpp = c("ss", "str"),
       spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num")
+    ),
+    pair("distance"),
+    list(
+      spanset_spanset_locate_nearest_cpp = c("ss", "ss", "str", "dist", "str", "flag"),
+      point_spanset_locate_nearest_cpp = c("pt", "ss", "str", "dist", "str", "flag")
     )
   )
 })
@@ -93,6 +99,7 @@ valid_operand <- function(kind, n) {
     pt = list(s),
     str = list("[]"),
     flag = list(TRUE),
+    dist = list(Inf),
     by = list(list(seq_len(n), c(2L, 1L), integer())),
     num = list(rep(c(60, NA, -1.5), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
@@ -132,7 +139,8 @@ malformed_rows <- function(routine, n = 20) {
   kinds <- routine_kinds[[routine]]
   parts <- lapply(kinds, valid_operand, n = n)
   prefixes <- operand_prefixes(routine, kinds)
-  if (routine %in% c("point_spanset_within_cpp", "point_intvl_within_cpp")) prefixes <- c("", "y_")
+  if (routine %in% c("point_spanset_within_cpp", "point_intvl_within_cpp",
+                     "point_spanset_locate_nearest_cpp")) prefixes <- c("", "y_")
   if (grepl("unnest|_start_|_end_|points", routine)) {
     parts[kinds == "str"] <- list(list("UTC"))
   }
@@ -203,6 +211,14 @@ malformed_rows <- function(routine, n = 20) {
       add("string of type integer", k, list(1L), "Expecting a single string value: [type=integer; extent=1].")
       add("string NULL", k, list(NULL), "Expecting a single string value: [type=NULL; extent=0].")
     }
+    if (kind == "dist") {
+      add("distance of length 0", k, list(numeric()), "`max_distance` must be a single number, not 0 of them.")
+      add("distance of length 2", k, list(c(1, 2)), "`max_distance` must be a single number, not 2 of them.")
+      for (bad in c(-1, NA, NaN)) {
+        add(paste("distance", bad), k, list(bad), "`max_distance` must be a number of seconds at least 0.")
+      }
+      add("distance of type character", k, list("1"), "Not compatible with requested type: [type=character; target=double].")
+    }
     if (kind == "flag") {
       add("flag of length 0", k, list(logical()), "Expecting a single value: [extent=0].")
       add("flag of length 2", k, list(c(TRUE, FALSE)), "Expecting a single value: [extent=2].")
@@ -269,7 +285,7 @@ malformed_rows <- function(routine, n = 20) {
   }
   # Operands of different lengths, neither 0 nor 1.
   # Joins pair every element with every other, so any two lengths go.
-  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_overlaps_cpp$", routine)) {
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "iv", "pt"))
       p <- parts

@@ -1,0 +1,578 @@
+#include "nearest.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "buffer.h"
+#include "overlaps.h"
+#include "squash.h"
+
+using namespace chronoset;
+
+namespace {
+
+enum Direction { kEither, kBefore, kAfter };
+enum Multiple { kAll, kFirst, kLast, kAnyOne };
+
+Direction parse_direction(const StringArg& d) {
+  if (d.equals("before")) return kBefore;
+  if (d.equals("after")) return kAfter;
+  return kEither;
+}
+
+Multiple parse_multiple(const StringArg& multiple) {
+  if (multiple.equals("first")) return kFirst;
+  if (multiple.equals("last")) return kLast;
+  if (multiple.equals("any")) return kAnyOne;
+  return kAll;
+}
+
+double read_max_distance(const Doubles& d) {
+  if (d.size() != 1) stop("`max_distance` must be a single number, not %lld of them.",
+                          static_cast<long long>(d.size()));
+  const double v = d.data()[0];
+  if (!(v >= 0)) stop("`max_distance` must be a number of seconds at least 0.");
+  return v;
+}
+
+// ---- gathering -----------------------------------------------------------------
+//
+// Spans go into one array per side, tagged with their element and in element
+// order, so that a stable sort leaves spans of equal key in position order:
+// a run of ties is then already in the order the result lists it.
+
+void gather(const SpansetVectorView& view, bool hulls, std::vector<TaggedSpan>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
+  out.reserve(static_cast<std::size_t>(n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    add_work(work_of(e));
+    if (e.is_na || e.size == 0) continue;
+    const int k = e.size;
+    bool bad = false;
+    for (int j = 0; j < k; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
+    if (bad) {
+      for (int j = 0; j < k; ++j) {
+        if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
+        if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
+      }
+    }
+    const int elt = static_cast<int>(i);
+    if (hulls) {
+      out.emplace_back(e.starts[0], e.ends[k - 1], elt);
+    } else {
+      for (int j = 0; j < k; ++j) out.emplace_back(e.starts[j], e.ends[j], elt);
+    }
+  }
+}
+
+void gather(const PointVectorView& view, bool, std::vector<TaggedSpan>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length("needles", n);
+  out.reserve(static_cast<std::size_t>(n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double p = view.points[i];
+    if (!std::isnan(p)) out.emplace_back(p, p, static_cast<int>(i));
+  }
+  add_work(static_cast<std::size_t>(n));
+}
+
+// By start, ties by element. Gathered spans come in element order and the
+// radix sort is stable, so only the small-input sort needs the tie-break.
+void sort_by_start(std::vector<TaggedSpan>& a) {
+  auto less = [](const TaggedSpan& p, const TaggedSpan& q) {
+    return p.start < q.start || (p.start == q.start && p.elt < q.elt);
+  };
+  if (std::is_sorted(a.begin(), a.end(), less)) return;
+  if (a.size() < kRadixMin) {
+    std::sort(a.begin(), a.end(), less);
+    return;
+  }
+  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+  tmp = std::vector<TaggedSpan>();
+}
+
+// One match per needle: the smallest position, the largest, or the first
+// found (-1 for "none yet").
+template <Multiple Mode>
+inline void choose(int& b, int lo_elt, int hi_elt) {
+  if (Mode == kFirst) {
+    if (b < 0 || lo_elt < b) b = lo_elt;
+  } else if (Mode == kLast) {
+    if (hi_elt > b) b = hi_elt;
+  } else if (b < 0) {
+    b = lo_elt;
+  }
+}
+
+// ---- before and after: whole elements, one key each ------------------------------
+//
+// "Before" pairs a needle's first start with the last ends of the haystack:
+// the matches are the elements whose last end is the largest at or before
+// it. "After" is the same in reversed time (last end against first starts),
+// so it runs the same sweep on negated keys. One element is one key on either
+// side, so every needle's matches are one run of equal keys in the sorted
+// haystack, and the result is written straight from the runs.
+
+SEXP make_nearest_frame(SEXP nd, SEXP hs, SEXP dist, R_xlen_t rows) {
+  static const char* const names[] = {"needles", "haystack", "distance"};
+  const SEXP columns[] = {nd, hs, dist};
+  return make_data_frame(names, columns, 3, rows);
+}
+
+struct Columns {
+  int* needles;
+  int* haystack;
+  double* distance;
+  SEXP frame;
+};
+
+Columns alloc_columns(R_xlen_t rows) {
+  if (rows > INT_MAX) stop_overlap_rows(static_cast<long long>(rows));
+  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
+  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
+  SEXP ds = protect(Rf_allocVector(REALSXP, rows));
+  return Columns{INTEGER(nd), INTEGER(hs), REAL(ds), make_nearest_frame(nd, hs, ds, rows)};
+}
+
+template <Multiple Mode>
+SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
+                double max_distance, bool keep) {
+  sort_by_start(ns);
+  sort_by_start(hs);
+  std::vector<int>& lo = scratch<int>();
+  std::vector<int>& hi = scratch<int>();
+  std::vector<double>& dist = scratch<double>();
+  lo.assign(static_cast<std::size_t>(n), 0);
+  hi.assign(static_cast<std::size_t>(n), 0);
+  dist.assign(static_cast<std::size_t>(n), 0.0);
+  const std::size_t m = hs.size();
+  std::size_t p = 0, run = 0;
+  for (std::size_t k = 0; k < ns.size(); ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
+    const double a = ns[k].start;
+    while (p < m && hs[p].start <= a) {
+      if (p == 0 || hs[p].start != hs[p - 1].start) run = p;
+      ++p;
+    }
+    if (p == 0) continue;
+    const double e = hs[p - 1].start;
+    const double d = a > e ? a - e : 0.0;
+    if (!(d <= max_distance)) continue;
+    const int i = ns[k].elt;
+    lo[i] = static_cast<int>(run);
+    hi[i] = static_cast<int>(p);
+    dist[i] = d;
+  }
+  add_work(ns.size() + m);
+
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int c = hi[i] - lo[i];
+    rows += c > 0 ? (Mode == kAll ? c : 1) : (keep ? 1 : 0);
+  }
+  Columns out = alloc_columns(rows);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int a = lo[i], b = hi[i];
+    if (a == b) {
+      if (keep) {
+        out.needles[r] = static_cast<int>(i) + 1;
+        out.haystack[r] = NA_INTEGER;
+        out.distance[r++] = NA_REAL;
+      }
+      continue;
+    }
+    if (Mode == kAll) {
+      for (int q = a; q < b; ++q) {
+        out.needles[r] = static_cast<int>(i) + 1;
+        out.haystack[r] = hs[q].elt + 1;
+        out.distance[r++] = dist[i];
+      }
+      add_work(static_cast<std::size_t>(b - a));
+    } else {
+      out.needles[r] = static_cast<int>(i) + 1;
+      out.haystack[r] = (Mode == kLast ? hs[b - 1].elt : hs[a].elt) + 1;
+      out.distance[r++] = dist[i];
+    }
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out.frame;
+}
+
+// ---- either side: span by span -----------------------------------------------------
+//
+// Both sides sorted by start. For a needle span [a, b], let p count the
+// haystack spans starting at or before a. It meets one of them iff the
+// largest end among them reaches a, and one of the rest iff the next start is
+// at or before b. Otherwise the nearest spans are the ones with that largest
+// end (before it) and the ones sharing that next start (after it).
+//
+// For ties without enumerating them, the haystack prefix keeps, at every p,
+// the chain of spans holding its largest end (each span links to the one
+// that held it before, or to none when it raised it), with the smallest and
+// largest element along the chain; a run of equal starts knows where it
+// ends. So a needle span costs O(1) unless every tie is wanted, when it costs
+// the ties it reports.
+
+struct Prefix {
+  std::vector<double>& max_end;  // largest end among spans [0, p]
+  std::vector<int>& holder;      // the last span in [0, p] with that end
+  std::vector<int>& link;        // previous span with the same largest end, or -1
+  std::vector<int>& chain_min;   // smallest element along the chain from a span
+  std::vector<int>& chain_max;
+  std::vector<int>& run_last;    // last span of the run of equal starts
+};
+
+void build_prefix(const std::vector<TaggedSpan>& hs, Prefix& px) {
+  const std::size_t m = hs.size();
+  px.max_end.resize(m);
+  px.holder.resize(m);
+  px.link.resize(m);
+  px.chain_min.resize(m);
+  px.chain_max.resize(m);
+  px.run_last.resize(m);
+  for (std::size_t p = 0; p < m; ++p) {
+    if ((p & 4095) == 4095) add_work(4096);
+    const double e = hs[p].end;
+    const int elt = hs[p].elt;
+    const int q = static_cast<int>(p);
+    if (p == 0 || e > px.max_end[p - 1]) {
+      px.max_end[p] = e;
+      px.holder[p] = q;
+      px.link[p] = -1;
+      px.chain_min[p] = px.chain_max[p] = elt;
+    } else if (e == px.max_end[p - 1]) {
+      const int prev = px.holder[p - 1];
+      px.max_end[p] = e;
+      px.holder[p] = q;
+      px.link[p] = prev;
+      px.chain_min[p] = std::min(elt, px.chain_min[prev]);
+      px.chain_max[p] = std::max(elt, px.chain_max[prev]);
+    } else {
+      px.max_end[p] = px.max_end[p - 1];
+      px.holder[p] = px.holder[p - 1];
+      px.link[p] = -1;
+      px.chain_min[p] = px.chain_max[p] = elt;
+    }
+  }
+  for (std::size_t p = m; p-- > 0;) {
+    px.run_last[p] = (p + 1 < m && hs[p + 1].start == hs[p].start) ? px.run_last[p + 1]
+                                                                     : static_cast<int>(p);
+  }
+  add_work(2 * m);
+}
+
+// Groups pairs by needle, each group in haystack order without repeats:
+// `hay` gets the positions and `counts[i]` the size of group i.
+void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_t n,
+                 std::vector<int>& hay, std::vector<int>& counts) {
+  const std::size_t k = pn.size();
+  std::vector<std::size_t>& next = scratch<std::size_t>();
+  next.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (std::size_t q = 0; q < k; ++q) ++next[static_cast<std::size_t>(pn[q]) + 1];
+  for (R_xlen_t i = 0; i < n; ++i) next[i + 1] += next[i];
+  hay.resize(k);
+  for (std::size_t q = 0; q < k; ++q) hay[next[pn[q]]++] = ph[q];
+  add_work(2 * k + static_cast<std::size_t>(n));
+  counts.resize(static_cast<std::size_t>(n));
+  int* h = hay.data();
+  std::size_t lo = 0, out = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const std::size_t hi = next[i];
+    // Runs and chains arrive in order already; only merged ones need sorting.
+    if (!std::is_sorted(h + lo, h + hi)) std::sort(h + lo, h + hi);
+    std::size_t w = out;
+    for (std::size_t a = lo; a < hi; ++a) {
+      if (w > out && h[w - 1] == h[a]) continue;
+      h[w++] = h[a];
+    }
+    counts[i] = static_cast<int>(w - out);
+    out = w;
+    add_work(1 + hi - lo);
+    lo = hi;
+  }
+  hay.resize(out);
+}
+
+template <Multiple Mode>
+SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
+                 double max_distance, bool keep) {
+  // Needles of one span each (gathered in element order, so no element
+  // repeats) keep their distances by span, in the sorted order the passes
+  // walk, instead of by needle position, which those passes would visit at
+  // random.
+  bool multi = false;
+  for (std::size_t k = 1; k < ns.size() && !multi; ++k) multi = ns[k].elt == ns[k - 1].elt;
+  sort_by_start(ns);
+  sort_by_start(hs);
+  const std::size_t m = hs.size(), nn = ns.size();
+  if (m > static_cast<std::size_t>(INT_MAX)) stop("`haystack` has more spans than an integer can count.");
+  Prefix px{scratch<double>(), scratch<int>(), scratch<int>(),
+            scratch<int>(),    scratch<int>(), scratch<int>()};
+  build_prefix(hs, px);
+
+  // First pass: the distance of each needle span (0 where it meets the
+  // haystack, NaN where the haystack is empty) and of each needle; where
+  // each needle span left the pointer.
+  std::vector<double>& dist = scratch<double>();
+  dist.assign(static_cast<std::size_t>(n), NA_REAL);
+  std::vector<double>& span_d = scratch<double>();
+  span_d.resize(nn);
+  std::vector<int>& at = scratch<int>();
+  at.resize(nn);
+  std::vector<int>& pick = scratch<int>();
+  if (Mode != kAll) pick.assign(static_cast<std::size_t>(n), -1);
+  bool any_meet = false;
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < nn; ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
+    const double a = ns[k].start, b = ns[k].end;
+    while (p < m && hs[p].start <= a) ++p;
+    at[k] = static_cast<int>(p);
+    const bool meets_earlier = p > 0 && px.max_end[p - 1] >= a;
+    double d = NA_REAL;
+    if (meets_earlier || (p < m && hs[p].start <= b)) {
+      // Any one match is the span just found; the others need the sweep.
+      if (Mode == kAnyOne) {
+        int& pk = pick[ns[k].elt];
+        if (pk < 0) pk = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
+      }
+      d = 0.0;
+      any_meet = true;
+    } else {
+      // Apart from every span: both gaps are positive, possibly infinite.
+      if (p > 0) d = a - px.max_end[p - 1];
+      if (p < m && !(hs[p].start - b >= d)) d = hs[p].start - b;
+    }
+    span_d[k] = d;
+    if (multi && !std::isnan(d)) {
+      double& di = dist[ns[k].elt];
+      if (!(d >= di)) di = d;
+    }
+  }
+  add_work(nn + m);
+
+  std::vector<int>& pn = scratch<int>();
+  std::vector<int>& ph = scratch<int>();
+  if (any_meet && Mode != kAnyOne) {
+    // Every pair that meets is a match at distance 0. Finding the first or
+    // last of them walks them all, as span_locate_overlaps() does.
+    std::vector<TaggedSpan>& act_n = scratch<TaggedSpan>();
+    std::vector<TaggedSpan>& act_h = scratch<TaggedSpan>();
+    sweep_pairs<true>(ns, hs, act_n, act_h, [&](int i, int j) {
+      if (Mode == kAll) {
+        pn.push_back(i);
+        ph.push_back(j);
+      } else {
+        choose<Mode>(pick[i], j, j);
+      }
+    });
+    act_n = std::vector<TaggedSpan>();
+    act_h = std::vector<TaggedSpan>();
+  }
+
+  // Second pass: the spans of needles that meet nothing, where they reach the
+  // needle's distance, name its matches.
+  for (std::size_t k = 0; k < nn; ++k) {
+    if ((k & 4095) == 4095) add_work(4096);
+    const int i = ns[k].elt;
+    const double d = multi ? dist[i] : span_d[k];
+    // Distance 0 is a meeting, whose pairs the sweep has found.
+    if (d == 0 || !(d <= max_distance)) continue;
+    const double a = ns[k].start, b = ns[k].end;
+    const std::size_t q = static_cast<std::size_t>(at[k]);
+    if (q > 0 && a - px.max_end[q - 1] == d) {
+      const int h = px.holder[q - 1];
+      if (Mode == kAll) {
+        for (int s = h; s >= 0; s = px.link[s]) {
+          pn.push_back(i);
+          ph.push_back(hs[s].elt);
+          add_work(1);
+        }
+      } else {
+        choose<Mode>(pick[i], px.chain_min[h], px.chain_max[h]);
+      }
+    }
+    if (q < m && hs[q].start - b == d) {
+      const std::size_t last = static_cast<std::size_t>(px.run_last[q]);
+      if (Mode == kAll) {
+        for (std::size_t s = q; s <= last; ++s) {
+          pn.push_back(i);
+          ph.push_back(hs[s].elt);
+        }
+        add_work(last - q + 1);
+      } else {
+        choose<Mode>(pick[i], hs[q].elt, hs[last].elt);
+      }
+    }
+  }
+  if (!multi) {
+    for (std::size_t k = 0; k < nn; ++k) dist[ns[k].elt] = span_d[k];
+  }
+  add_work(2 * nn);
+  hs = std::vector<TaggedSpan>();
+  ns = std::vector<TaggedSpan>();
+
+  if (Mode == kAll) {
+    std::vector<int>& hay = scratch<int>();
+    std::vector<int>& counts = scratch<int>();
+    group_pairs(pn, ph, n, hay, counts);
+    pn = std::vector<int>();
+    ph = std::vector<int>();
+    long long rows = 0;
+    for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
+    if (rows > INT_MAX) stop_overlap_rows(rows);
+    Columns out = alloc_columns(static_cast<R_xlen_t>(rows));
+    R_xlen_t r = 0;
+    std::size_t s = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const int c = counts[i];
+      if (c == 0) {
+        if (keep) {
+          out.needles[r] = static_cast<int>(i) + 1;
+          out.haystack[r] = NA_INTEGER;
+          out.distance[r++] = NA_REAL;
+        }
+        continue;
+      }
+      for (int a = 0; a < c; ++a) {
+        out.needles[r] = static_cast<int>(i) + 1;
+        out.haystack[r] = hay[s++] + 1;
+        out.distance[r++] = dist[i];
+      }
+    }
+    add_work(static_cast<std::size_t>(r));
+    return out.frame;
+  }
+
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += (pick[i] >= 0 || keep) ? 1 : 0;
+  Columns out = alloc_columns(rows);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = pick[i];
+    if (b < 0 && !keep) continue;
+    out.needles[r] = static_cast<int>(i) + 1;
+    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
+    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out.frame;
+}
+
+// ---- dispatch -------------------------------------------------------------------------
+
+template <Multiple Mode>
+SEXP locate(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n, Direction dir,
+            double max_distance, bool keep) {
+  if (dir == kEither) return either_side<Mode>(ns, hs, n, max_distance, keep);
+  // Each side becomes one key per element in TaggedSpan::start.
+  if (dir == kBefore) {
+    for (TaggedSpan& h : hs) h.start = h.end;
+  } else {
+    for (TaggedSpan& x : ns) x.start = -x.end;
+    for (TaggedSpan& h : hs) h.start = -h.start;
+  }
+  add_work(ns.size() + hs.size());
+  return keyed_runs<Mode>(ns, hs, n, max_distance, keep);
+}
+
+template <class Needles>
+SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringArg& direction,
+                    const Doubles& max_distance, const StringArg& multiple, bool keep) {
+  const double maxd = read_max_distance(max_distance);
+  const Direction dir = parse_direction(direction);
+  std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
+  std::vector<TaggedSpan>& hs = scratch<TaggedSpan>();
+  gather(x, dir != kEither, ns);
+  gather(y, dir != kEither, hs);
+  const R_xlen_t n = x.length();
+  switch (parse_multiple(multiple)) {
+    case kFirst:
+      return locate<kFirst>(ns, hs, n, dir, maxd, keep);
+    case kLast:
+      return locate<kLast>(ns, hs, n, dir, maxd, keep);
+    case kAnyOne:
+      return locate<kAnyOne>(ns, hs, n, dir, maxd, keep);
+    default:
+      return locate<kAll>(ns, hs, n, dir, maxd, keep);
+  }
+}
+
+}  // namespace
+
+// ---- routines ---------------------------------------------------------------------------
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                                Rcpp::List x_ends, chronoset::Integers y_size,
+                                                Rcpp::List y_starts, Rcpp::List y_ends) {
+  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                              Rcpp::List x_ends, chronoset::Doubles y_start,
+                                              chronoset::Doubles y_span) {
+  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                    IntvlVectorView(y_start, y_span, kIntvlY));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                              chronoset::Integers y_size, Rcpp::List y_starts,
+                                              Rcpp::List y_ends) {
+  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+    return distance(IntvlVectorView(x_start, x_span, kIntvlX),
+                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::DoubleVector intvl_intvl_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                            chronoset::Doubles y_start, chronoset::Doubles y_span) {
+  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+    return distance(IntvlVectorView(x_start, x_span, kIntvlX),
+                    IntvlVectorView(y_start, y_span, kIntvlY));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
+                                              Rcpp::List x_ends, chronoset::Integers y_size,
+                                              Rcpp::List y_starts, Rcpp::List y_ends,
+                                              chronoset::StringArg direction,
+                                              chronoset::Doubles max_distance,
+                                              chronoset::StringArg multiple,
+                                              chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return locate_nearest(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), direction,
+                          max_distance, multiple, keep_unmatched);
+  }));
+}
+
+// Points as needles skip the span-set record an as-of join would otherwise
+// build for every one of them.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size,
+                                            Rcpp::List y_starts, Rcpp::List y_ends,
+                                            chronoset::StringArg direction,
+                                            chronoset::Doubles max_distance,
+                                            chronoset::StringArg multiple,
+                                            chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return locate_nearest(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                          direction, max_distance, multiple, keep_unmatched);
+  }));
+}
