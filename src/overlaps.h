@@ -13,9 +13,9 @@
 #include <Rcpp.h>
 
 #include <algorithm>
-#include <utility>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "chronoset_types.h"
