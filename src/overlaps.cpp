@@ -607,16 +607,17 @@ void walk_pieces(const SpansetVectorView& view, Elements&& elements, std::vector
 }
 
 // The pieces of a whole vector or of each group of its elements, with their
-// counts and the (0-based) group they belong to.
+// counts (when merged: only coverage reports them) and the (0-based) group
+// they belong to (when grouped).
 struct Pieces {
   std::vector<Span>& spans;
   std::vector<int>& counts;
   std::vector<int>& groups;
 
-  void add(double s, double e, long long c, R_xlen_t g) {
+  template <bool Merge>
+  void add(double s, double e, long long c) {
     spans.emplace_back(s, e);
-    counts.push_back(static_cast<int>(c));
-    groups.push_back(static_cast<int>(g));
+    if (Merge) counts.push_back(static_cast<int>(c));
   }
 };
 
@@ -628,7 +629,7 @@ void gather_pieces(const SpansetVectorView& view, const RunGroups* groups, Piece
     const R_xlen_t n = view.length();
     walk_pieces<Merge, Closed>(
         view, [&](auto&& f) { for (R_xlen_t i = 0; i < n; ++i) f(i); }, starts, ends,
-        [&](double s, double e, long long c) { out.add(s, e, c, 0); });
+        [&](double s, double e, long long c) { out.add<Merge>(s, e, c); });
     return;
   }
   const R_xlen_t G = groups->size();
@@ -636,7 +637,11 @@ void gather_pieces(const SpansetVectorView& view, const RunGroups* groups, Piece
     groups->visit(g, [&](const int* pos, R_xlen_t m) {
       walk_pieces<Merge, Closed>(
           view, [&](auto&& f) { for (R_xlen_t k = 0; k < m; ++k) f(pos[k] - 1); }, starts, ends,
-          [&](double s, double e, long long c) { out.add(s, e, c, g); });
+          [&](double s, double e, long long c) {
+            out.add<Merge>(s, e, c);
+            out.groups.push_back(static_cast<int>(g));
+          });
+
     });
     add_work(1);
   }
