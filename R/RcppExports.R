@@ -97,12 +97,44 @@ spanset_spanset_detect_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size
     .Call(`_chronoset_spanset_spanset_detect_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds)
 }
 
-spanset_splits_cpp <- function(size, starts, ends) {
-    .Call(`_chronoset_spanset_splits_cpp`, size, starts, ends)
+spanset_spanset_locate_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched)
 }
 
-spanset_coverage_cpp <- function(size, starts, ends, tzone) {
-    .Call(`_chronoset_spanset_coverage_cpp`, size, starts, ends, tzone)
+spanset_spanset_count_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds)
+}
+
+spanset_spanset_detect_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds)
+}
+
+spanset_locate_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_locate_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched)
+}
+
+spanset_count_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_count_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds)
+}
+
+spanset_detect_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_detect_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds)
+}
+
+spanset_splits_cpp <- function(size, starts, ends, bounds) {
+    .Call(`_chronoset_spanset_splits_cpp`, size, starts, ends, bounds)
+}
+
+spanset_coverage_cpp <- function(size, starts, ends, bounds, tzone) {
+    .Call(`_chronoset_spanset_coverage_cpp`, size, starts, ends, bounds, tzone)
+}
+
+spanset_splits_runs_cpp <- function(size, starts, ends, order, runs, bounds) {
+    .Call(`_chronoset_spanset_splits_runs_cpp`, size, starts, ends, order, runs, bounds)
+}
+
+spanset_coverage_runs_cpp <- function(size, starts, ends, order, runs, bounds, tzone) {
+    .Call(`_chronoset_spanset_coverage_runs_cpp`, size, starts, ends, order, runs, bounds, tzone)
 }
 
 spanset_parse_cpp <- function(x, arg_name) {

@@ -23,6 +23,51 @@ check_join_args <- function(type, bounds, call) {
   check_choice(bounds, c("[]", "()"), "bounds", call)
 }
 
+# Keys of one side: any vector vctrs can compare (a data frame compares row by
+# row), one per element.
+check_keys <- function(by, arg, n, operand, call) {
+  if (!vctrs::vec_is(by)) {
+    abort_arg(sprintf("`%s` must be a vector or a data frame of keys, not %s.", arg, describe(by)), call)
+  }
+  size <- vctrs::vec_size(by)
+  if (size != n) {
+    abort_arg(sprintf("`%s` must have one key per element of `%s` (%s), not %s.",
+                      arg, operand, format(n), format(size)), call)
+  }
+}
+
+# The key groups of a join, as integer ids for the routines: NULL when the
+# join is not grouped. The two sides' keys are matched once, by grouping
+# them together, so the routine only ever compares small integers. Missing
+# keys are equal to each other, as vctrs compares them.
+join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
+  if (is.null(needles_by) && is.null(haystack_by)) return(NULL)
+  if (is.null(needles_by) || is.null(haystack_by)) {
+    given <- if (is.null(needles_by)) "haystack_by" else "needles_by"
+    absent <- if (is.null(needles_by)) "needles_by" else "haystack_by"
+    abort_arg(sprintf("`%s` is given but `%s` is not: a join within groups needs the keys of both sides.",
+                      given, absent), call)
+  }
+  check_keys(needles_by, "needles_by", n_needles, "needles", call)
+  check_keys(haystack_by, "haystack_by", n_haystack, "haystack", call)
+  ptype <- vctrs::vec_ptype2(needles_by, haystack_by, x_arg = "needles_by", y_arg = "haystack_by",
+                             call = call)
+  id <- vctrs::vec_group_id(vctrs::vec_c(needles_by, haystack_by, .ptype = ptype, .error_call = call))
+  list(x = id[seq_len(n_needles)], y = id[n_needles + seq_len(n_haystack)], n = attr(id, "n"))
+}
+
+# The key groups of a self-join; no ids at all when it is not grouped.
+self_keys <- function(needles_by, haystack_by, n, call) {
+  if (!is.null(haystack_by)) {
+    abort_arg("`haystack_by` must be NULL in a self-join (no `haystack`): `needles_by` groups the one vector.",
+              call)
+  }
+  if (is.null(needles_by)) return(list(x = integer(), n = 0L))
+  check_keys(needles_by, "needles_by", n, "needles", call)
+  id <- vctrs::vec_group_id(needles_by)
+  list(x = as.integer(id), n = attr(id, "n"))
+}
+
 #' Overlap joins between span-set vectors
 #'
 #' `span_locate_overlaps()` finds which elements of `needles` meet which
@@ -51,9 +96,29 @@ check_join_args <- function(type, bounds, call) {
 #' are compared span by span, and each matching pair of elements is reported
 #' once.
 #'
+#' @section Joins within groups:
+#' With `needles_by` and `haystack_by`, needle `i` can only match haystack
+#' element `j` whose key is equal to its own: the same employee, vehicle or
+#' room. The result is that of joining each group on its own, in one pass
+#' and with the positions of the whole vectors. Keys are compared as vctrs
+#' compares them (a data frame row by row, a missing key equal to a missing
+#' key), after casting both sides to a common type; a key found on one side
+#' only matches nothing.
+#'
+#' @section Self-joins:
+#' Leave out `haystack` to join `needles` with itself. An element is never
+#' its own match. `span_locate_overlaps()` lists each pair once, as
+#' `needles < haystack` where the relation holds both ways (any overlap,
+#' equality, or two elements each within the other), so that a pair and its
+#' mirror image are one row; `no_match` and `multiple` then apply to those
+#' rows. `span_count_overlaps()` and `span_detect_overlaps()` count, for each
+#' element, the other elements it matches, so a pair counts for both of its
+#' elements. `needles_by` groups a self-join; `haystack_by` is then not used.
+#'
 #' @param needles,haystack Span sets ([spanset()]), interval vectors
 #'   (lubridate `Interval` or ivs) or date-time vectors (`POSIXct`, `POSIXlt`
-#'   or `Date`) of points; see [spanset()].
+#'   or `Date`) of points; see [spanset()]. Leave out `haystack` for a
+#'   self-join of `needles` (see below).
 #' @param type `"any"` (the default), `"within"`, `"contains"` or `"equals"`:
 #'   the relation a pair must satisfy, as above.
 #' @param bounds `"[]"` (the default) or `"()"`, as in [span_overlaps()]:
@@ -66,6 +131,11 @@ check_join_args <- function(type, bounds, call) {
 #'   and `"last"` only the match with the smallest or largest haystack
 #'   position, and `"any"` whichever match is found first, which is the
 #'   cheapest.
+#' @param needles_by,haystack_by Keys of the elements of `needles` and
+#'   `haystack`, one per element: an atomic vector, or a data frame for keys
+#'   of several columns. Given together (or `needles_by` alone in a
+#'   self-join), they restrict matches to equal keys; `NULL` (the default)
+#'   joins the whole vectors.
 #' @return `span_locate_overlaps()`: a data frame with integer columns
 #'   `needles` and `haystack`, positions in the two vectors, one row per
 #'   matching pair, ordered by needle and then by haystack position.
@@ -89,8 +159,21 @@ check_join_args <- function(type, bounds, call) {
 #'
 #' # points in time, as instants
 #' span_locate_overlaps(t(c("09:15", "13:00")), meetings, type = "within")
+#'
+#' # within groups: each proposal clashes only with meetings in its own room
+#' room <- c("blue", "red", "blue")
+#' wanted <- c("red", "blue", "blue", "red")
+#' span_locate_overlaps(proposed, meetings, needles_by = wanted, haystack_by = room,
+#'                      no_match = "drop")
+#'
+#' # a self-join: which shifts of the same person overlap, each pair once
+#' shifts <- spanset(t(c("08:00", "11:00", "09:00", "12:00")),
+#'                   t(c("12:00", "15:00", "17:00", "13:00")))
+#' person <- c("ann", "ann", "bob", "bob")
+#' span_locate_overlaps(shifts, needles_by = person, no_match = "drop")
 span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
-                                 no_match = NA, multiple = "all") {
+                                 no_match = NA, multiple = "all",
+                                 needles_by = NULL, haystack_by = NULL) {
   call <- environment()
   check_join_args(type, bounds, call)
   if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
@@ -99,9 +182,20 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   }
   check_choice(multiple, c("all", "first", "last", "any"), "multiple", call)
   a <- join_operand(needles, "needles", call)
+  if (missing(haystack)) {
+    k <- self_keys(needles_by, haystack_by, length(a$size), call)
+    return(routine(spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
+                                            type, bounds, multiple, is.na(no_match)), call, "needles"))
+  }
   b <- join_operand(haystack, "haystack", call)
-  routine(spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
-                                      type, bounds, multiple, is.na(no_match)), environment(), "needles", "haystack")
+  k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
+  routine(if (is.null(k)) {
+    spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                        type, bounds, multiple, is.na(no_match))
+  } else {
+    spanset_spanset_locate_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                           k$x, k$y, k$n, type, bounds, multiple, is.na(no_match))
+  }, call, "needles", "haystack")
 }
 
 #' @rdname span_locate_overlaps
@@ -110,23 +204,52 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #'
 #' span_count_overlaps(proposed, meetings)
 #' span_detect_overlaps(proposed, meetings)
-span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]") {
+#'
+#' # how many other shifts of the same person each shift overlaps
+#' span_count_overlaps(shifts, needles_by = person)
+#' span_detect_overlaps(shifts, needles_by = person)
+span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
+                                needles_by = NULL, haystack_by = NULL) {
   call <- environment()
   check_join_args(type, bounds, call)
   a <- join_operand(needles, "needles", call)
+  if (missing(haystack)) {
+    k <- self_keys(needles_by, haystack_by, length(a$size), call)
+    return(routine(spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+  }
   b <- join_operand(haystack, "haystack", call)
-  routine(spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds), environment(), "needles", "haystack")
+  k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
+  routine(if (is.null(k)) {
+    spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                       type, bounds)
+  } else {
+    spanset_spanset_count_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                          k$x, k$y, k$n, type, bounds)
+  }, call, "needles", "haystack")
 }
 
 #' @rdname span_locate_overlaps
 #' @export
-span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]") {
+span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
+                                 needles_by = NULL, haystack_by = NULL) {
   call <- environment()
   check_join_args(type, bounds, call)
   a <- join_operand(needles, "needles", call)
+  if (missing(haystack)) {
+    k <- self_keys(needles_by, haystack_by, length(a$size), call)
+    return(routine(spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+  }
   b <- join_operand(haystack, "haystack", call)
-  routine(spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, type, bounds), environment(), "needles", "haystack")
+  k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
+  routine(if (is.null(k)) {
+    spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                        type, bounds)
+  } else {
+    spanset_spanset_detect_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                           k$x, k$y, k$n, type, bounds)
+  }, call, "needles", "haystack")
 }
+
 
 #' Disjoint pieces and coverage depth of a span-set vector
 #'
@@ -135,21 +258,38 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]")
 #' `span_coverage()` gives the maximal pieces of time covered by the same
 #' number of spans, with that number.
 #'
-#' Spans are closed sets here, as under the default bounds of the other verbs:
-#' where one span ends at the moment another begins, that moment is covered by
-#' both, and it is a piece of its own, of zero length. So is every instant.
-#' Neighbouring pieces share their ends. Missing and empty elements add
-#' nothing. The spans of one element never overlap, so counting spans is
-#' counting elements.
+#' Under the default `bounds = "[]"` spans are closed sets, as under the
+#' default bounds of the other verbs: where one span ends at the moment
+#' another begins, that moment is covered by both, and it is a piece of its
+#' own, of zero length. So is every instant. Under `bounds = "()"` spans are
+#' open: a moment where spans only touch is covered by neither, so it is no
+#' piece (the pieces on either side of it stay apart), and instants cover
+#' nothing. That is the count to take for occupancy, where one stay ends as
+#' the next begins: the largest `count` is then the most spans running at
+#' once over some stretch of time. Neighbouring pieces share their ends.
+#' Missing and empty elements add nothing. The spans of one element never
+#' overlap, so counting spans is counting elements.
+#'
+#' With `by`, the pieces are taken within each group of elements on its own.
 #'
 #' @param x A span set ([spanset()]), an interval vector (lubridate
 #'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
 #'   of points (instants); see [spanset()].
+#' @param bounds `"[]"` (the default) or `"()"`: whether spans are closed
+#'   sets, which cover the moments where they touch, or open ones, as above.
+#' @param by `NULL` (the default), or a grouping vector of the size of `x` (a
+#'   data frame of several grouping columns works too): groups in sorted
+#'   order with a missing value last, strings compared byte by byte, as in
+#'   [span_squash_by()].
 #' @return `span_splits()`: a span-set vector in the time zone of `x`, one
 #'   span per piece, in time order. `span_coverage()`: a data frame with
 #'   date-time columns `start` and `end` in the time zone of `x` and an
 #'   integer column `count` (at least 1), one row per piece, in time order;
-#'   gaps covered by nothing have no row.
+#'   gaps covered by nothing have no row. With `by`, both give a data frame
+#'   whose first columns hold the group keys (a column `key`, or the columns
+#'   of a data frame `by`), group by group: `span_splits()` with the pieces
+#'   in a span-set column `spans`, `span_coverage()` with `start`, `end` and
+#'   `count`. A group without spans has no rows.
 #' @name span_splits
 #' @export
 #' @examples
@@ -157,14 +297,59 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]")
 #' shifts <- spanset(t(c("08:00", "12:00", "10:00")), t(c("12:00", "16:00", "14:00")))
 #' span_splits(shifts)
 #' span_coverage(shifts)
-span_splits <- function(x) {
-  o <- join_operand(x, "x", environment())
-  new_spanset_record(routine(spanset_splits_cpp(o$size, o$starts, o$ends), environment()), o$tzone)
+#'
+#' # occupancy: a bed freed at 12:00 and taken again at once is one bed, not
+#' # two, so count with open bounds
+#' beds <- spanset(t(c("08:00", "12:00", "09:00")), t(c("12:00", "16:00", "13:00")))
+#' max(span_coverage(beds)$count)
+#' occupancy <- span_coverage(beds, bounds = "()")
+#' occupancy
+#' max(occupancy$count)
+#'
+#' # per ward
+#' ward <- c("north", "north", "south")
+#' span_coverage(beds, bounds = "()", by = ward)
+#' span_splits(beds, bounds = "()", by = ward)
+span_splits <- function(x, bounds = "[]", by = NULL) {
+  call <- environment()
+  check_choice(bounds, c("[]", "()"), "bounds", call)
+  o <- join_operand(x, "x", call)
+  if (is.null(by)) {
+    return(new_spanset_record(routine(spanset_splits_cpp(o$size, o$starts, o$ends, bounds), call), o$tzone))
+  }
+  g <- pieces_groups(by, length(o$size), call)
+  res <- routine(spanset_splits_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds), call)
+  keyed_rows(g$keys, res$group, vctrs::data_frame(spans = new_spanset_record(res$spans, o$tzone)))
 }
 
 #' @rdname span_splits
 #' @export
-span_coverage <- function(x) {
-  o <- join_operand(x, "x", environment())
-  routine(spanset_coverage_cpp(o$size, o$starts, o$ends, o$tzone), environment())
+span_coverage <- function(x, bounds = "[]", by = NULL) {
+  call <- environment()
+  check_choice(bounds, c("[]", "()"), "bounds", call)
+  o <- join_operand(x, "x", call)
+  if (is.null(by)) {
+    return(routine(spanset_coverage_cpp(o$size, o$starts, o$ends, bounds, o$tzone), call))
+  }
+  g <- pieces_groups(by, length(o$size), call)
+  res <- routine(spanset_coverage_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds, o$tzone), call)
+  keyed_rows(g$keys, res$group, res[-1])
 }
+
+# Groups of `x` for the pieces verbs, as span_squash_by() forms them from a
+# grouping vector.
+pieces_groups <- function(by, n, call) {
+  if (!vctrs::vec_is(by)) {
+    abort_arg(sprintf("`by` must be a grouping vector or a data frame, not %s.", describe(by)), call)
+  }
+  group_runs(by, n, call)
+}
+
+# Rows of `values` with the keys of their groups (positions in `keys`) in
+# front: a column `key`, or the columns of data-frame keys.
+keyed_rows <- function(keys, group, values) {
+  key <- vctrs::vec_slice(keys, group)
+  if (!is.data.frame(key)) key <- vctrs::data_frame(key = key)
+  vctrs::vec_cbind(key, values)
+}
+

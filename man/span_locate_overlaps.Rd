@@ -12,17 +12,34 @@ span_locate_overlaps(
   type = "any",
   bounds = "[]",
   no_match = NA,
-  multiple = "all"
+  multiple = "all",
+  needles_by = NULL,
+  haystack_by = NULL
 )
 
-span_count_overlaps(needles, haystack, type = "any", bounds = "[]")
+span_count_overlaps(
+  needles,
+  haystack,
+  type = "any",
+  bounds = "[]",
+  needles_by = NULL,
+  haystack_by = NULL
+)
 
-span_detect_overlaps(needles, haystack, type = "any", bounds = "[]")
+span_detect_overlaps(
+  needles,
+  haystack,
+  type = "any",
+  bounds = "[]",
+  needles_by = NULL,
+  haystack_by = NULL
+)
 }
 \arguments{
 \item{needles, haystack}{Span sets (\code{\link[=spanset]{spanset()}}), interval vectors
 (lubridate \code{Interval} or ivs) or date-time vectors (\code{POSIXct}, \code{POSIXlt}
-or \code{Date}) of points; see \code{\link[=spanset]{spanset()}}.}
+or \code{Date}) of points; see \code{\link[=spanset]{spanset()}}. Leave out \code{haystack} for a
+self-join of \code{needles} (see below).}
 
 \item{type}{\code{"any"} (the default), \code{"within"}, \code{"contains"} or \code{"equals"}:
 the relation a pair must satisfy, as above.}
@@ -39,6 +56,12 @@ leaves it out.}
 and \code{"last"} only the match with the smallest or largest haystack
 position, and \code{"any"} whichever match is found first, which is the
 cheapest.}
+
+\item{needles_by, haystack_by}{Keys of the elements of \code{needles} and
+\code{haystack}, one per element: an atomic vector, or a data frame for keys
+of several columns. Given together (or \code{needles_by} alone in a
+self-join), they restrict matches to equal keys; \code{NULL} (the default)
+joins the whole vectors.}
 }
 \value{
 \code{span_locate_overlaps()}: a data frame with integer columns
@@ -78,6 +101,29 @@ as instants; they need not have the same size. Elements of several spans
 are compared span by span, and each matching pair of elements is reported
 once.
 }
+\section{Joins within groups}{
+
+With \code{needles_by} and \code{haystack_by}, needle \code{i} can only match haystack
+element \code{j} whose key is equal to its own: the same employee, vehicle or
+room. The result is that of joining each group on its own, in one pass
+and with the positions of the whole vectors. Keys are compared as vctrs
+compares them (a data frame row by row, a missing key equal to a missing
+key), after casting both sides to a common type; a key found on one side
+only matches nothing.
+}
+
+\section{Self-joins}{
+
+Leave out \code{haystack} to join \code{needles} with itself. An element is never
+its own match. \code{span_locate_overlaps()} lists each pair once, as
+\code{needles < haystack} where the relation holds both ways (any overlap,
+equality, or two elements each within the other), so that a pair and its
+mirror image are one row; \code{no_match} and \code{multiple} then apply to those
+rows. \code{span_count_overlaps()} and \code{span_detect_overlaps()} count, for each
+element, the other elements it matches, so a pair counts for both of its
+elements. \code{needles_by} groups a self-join; \code{haystack_by} is then not used.
+}
+
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 meetings <- spanset(t(c("09:00", "11:00", "14:00")), t(c("10:00", "12:00", "15:00")))
@@ -94,6 +140,22 @@ span_locate_overlaps(proposed, meetings, multiple = "first")
 # points in time, as instants
 span_locate_overlaps(t(c("09:15", "13:00")), meetings, type = "within")
 
+# within groups: each proposal clashes only with meetings in its own room
+room <- c("blue", "red", "blue")
+wanted <- c("red", "blue", "blue", "red")
+span_locate_overlaps(proposed, meetings, needles_by = wanted, haystack_by = room,
+                     no_match = "drop")
+
+# a self-join: which shifts of the same person overlap, each pair once
+shifts <- spanset(t(c("08:00", "11:00", "09:00", "12:00")),
+                  t(c("12:00", "15:00", "17:00", "13:00")))
+person <- c("ann", "ann", "bob", "bob")
+span_locate_overlaps(shifts, needles_by = person, no_match = "drop")
+
 span_count_overlaps(proposed, meetings)
 span_detect_overlaps(proposed, meetings)
+
+# how many other shifts of the same person each shift overlaps
+span_count_overlaps(shifts, needles_by = person)
+span_detect_overlaps(shifts, needles_by = person)
 }

@@ -5,21 +5,33 @@
 \alias{span_coverage}
 \title{Disjoint pieces and coverage depth of a span-set vector}
 \usage{
-span_splits(x)
+span_splits(x, bounds = "[]", by = NULL)
 
-span_coverage(x)
+span_coverage(x, bounds = "[]", by = NULL)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
 \code{Interval} or ivs) or a date-time vector (\code{POSIXct}, \code{POSIXlt} or \code{Date})
 of points (instants); see \code{\link[=spanset]{spanset()}}.}
+
+\item{bounds}{\code{"[]"} (the default) or \code{"()"}: whether spans are closed
+sets, which cover the moments where they touch, or open ones, as above.}
+
+\item{by}{\code{NULL} (the default), or a grouping vector of the size of \code{x} (a
+data frame of several grouping columns works too): groups in sorted
+order with a missing value last, strings compared byte by byte, as in
+\code{\link[=span_squash_by]{span_squash_by()}}.}
 }
 \value{
 \code{span_splits()}: a span-set vector in the time zone of \code{x}, one
 span per piece, in time order. \code{span_coverage()}: a data frame with
 date-time columns \code{start} and \code{end} in the time zone of \code{x} and an
 integer column \code{count} (at least 1), one row per piece, in time order;
-gaps covered by nothing have no row.
+gaps covered by nothing have no row. With \code{by}, both give a data frame
+whose first columns hold the group keys (a column \code{key}, or the columns
+of a data frame \code{by}), group by group: \code{span_splits()} with the pieces
+in a span-set column \code{spans}, \code{span_coverage()} with \code{start}, \code{end} and
+\code{count}. A group without spans has no rows.
 }
 \description{
 \code{span_splits()} cuts all the spans of a vector at every span end, giving
@@ -28,16 +40,36 @@ the pieces of time over which the same spans are running.
 number of spans, with that number.
 }
 \details{
-Spans are closed sets here, as under the default bounds of the other verbs:
-where one span ends at the moment another begins, that moment is covered by
-both, and it is a piece of its own, of zero length. So is every instant.
-Neighbouring pieces share their ends. Missing and empty elements add
-nothing. The spans of one element never overlap, so counting spans is
-counting elements.
+Under the default \code{bounds = "[]"} spans are closed sets, as under the
+default bounds of the other verbs: where one span ends at the moment
+another begins, that moment is covered by both, and it is a piece of its
+own, of zero length. So is every instant. Under \code{bounds = "()"} spans are
+open: a moment where spans only touch is covered by neither, so it is no
+piece (the pieces on either side of it stay apart), and instants cover
+nothing. That is the count to take for occupancy, where one stay ends as
+the next begins: the largest \code{count} is then the most spans running at
+once over some stretch of time. Neighbouring pieces share their ends.
+Missing and empty elements add nothing. The spans of one element never
+overlap, so counting spans is counting elements.
+
+With \code{by}, the pieces are taken within each group of elements on its own.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 shifts <- spanset(t(c("08:00", "12:00", "10:00")), t(c("12:00", "16:00", "14:00")))
 span_splits(shifts)
 span_coverage(shifts)
+
+# occupancy: a bed freed at 12:00 and taken again at once is one bed, not
+# two, so count with open bounds
+beds <- spanset(t(c("08:00", "12:00", "09:00")), t(c("12:00", "16:00", "13:00")))
+max(span_coverage(beds)$count)
+occupancy <- span_coverage(beds, bounds = "()")
+occupancy
+max(occupancy$count)
+
+# per ward
+ward <- c("north", "north", "south")
+span_coverage(beds, bounds = "()", by = ward)
+span_splits(beds, bounds = "()", by = ward)
 }

@@ -339,28 +339,173 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// spanset_splits_cpp
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
-RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+// spanset_spanset_locate_overlaps_by_cpp
+Rcpp::List spanset_spanset_locate_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_count_overlaps_by_cpp
+Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_detect_overlaps_by_cpp
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_locate_overlaps_self_cpp
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_locate_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_count_overlaps_self_cpp
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_count_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_detect_overlaps_self_cpp
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_detect_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_splits_cpp
+Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(size, starts, ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_coverage_cpp
-Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone);
-RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
+Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg bounds, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, tzone));
+    rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, bounds, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_splits_runs_cpp
+Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_splits_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_splits_runs_cpp(size, starts, ends, order, runs, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_coverage_runs_cpp
+Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_coverage_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_coverage_runs_cpp(size, starts, ends, order, runs, bounds, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1144,8 +1289,16 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
     {"_chronoset_spanset_spanset_count_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_cpp, 8},
     {"_chronoset_spanset_spanset_detect_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_cpp, 8},
-    {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 3},
-    {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 4},
+    {"_chronoset_spanset_spanset_locate_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_by_cpp, 13},
+    {"_chronoset_spanset_spanset_count_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_by_cpp, 11},
+    {"_chronoset_spanset_spanset_detect_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_by_cpp, 11},
+    {"_chronoset_spanset_locate_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_cpp, 9},
+    {"_chronoset_spanset_count_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_cpp, 7},
+    {"_chronoset_spanset_detect_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_cpp, 7},
+    {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 4},
+    {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 5},
+    {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 6},
+    {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},

@@ -75,6 +75,23 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
   sort_tagged(out);
 }
 
+void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
+                    std::vector<std::size_t>& offsets) {
+  offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
+  const std::size_t n = a.size();
+  for (std::size_t k = 0; k < n; ++k) ++offsets[static_cast<std::size_t>(group[a[k].elt]) + 1];
+  for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
+  std::vector<std::size_t>& next = scratch<std::size_t>();
+  next.assign(offsets.begin(), offsets.end() - 1);
+  std::vector<TaggedSpan>& out = scratch<TaggedSpan>();
+  out.resize(n);
+  for (std::size_t k = 0; k < n; ++k) out[next[group[a[k].elt]]++] = a[k];
+  a.swap(out);
+  out = std::vector<TaggedSpan>();
+  next = std::vector<std::size_t>();
+  add_work(2 * n + static_cast<std::size_t>(groups));
+}
+
 }  // namespace chronoset
 
 using namespace chronoset;
@@ -158,6 +175,24 @@ struct IsEqual {
   bool operator()(const SetView& n, const SetView& h) const { return same_element(n, h); }
 };
 
+// Key groups of the elements of both sides, as 0-based ids below `count`,
+// from one matching of the two sides' keys done by the caller. `x` is null
+// when the join is not grouped.
+struct KeyGroups {
+  const int* x;
+  const int* y;
+  int count;
+};
+
+// Which pairs a join reports. Between two vectors, every pair. Within one
+// vector (a self-join), never an element with itself, and either every other
+// element (kSelfOthers: counts, detection) or each unordered pair once
+// (kSelfUnique: listed pairs), as (i, j) with i < j when the relation holds
+// both ways.
+enum PairMode { kTwoSided, kSelfOthers, kSelfUnique };
+
+// In a self-join `y` is `x` and `ys` stays empty: the one span list is swept
+// against itself.
 struct Operands {
   const SpansetVectorView& x;
   const SpansetVectorView& y;
@@ -165,58 +200,175 @@ struct Operands {
   std::vector<TaggedSpan>& ys;
   std::vector<TaggedSpan>& x_active;
   std::vector<TaggedSpan>& y_active;
+  KeyGroups keys;
 };
+
+// A pair of a self-join found once in no particular order, with whether p
+// relates to q (forward) and q to p (backward).
+template <PairMode Mode, class Sink>
+inline void emit_oriented(Sink& sink, int p, int q, bool forward, bool backward) {
+  if (Mode == kSelfUnique) {
+    if (forward && backward) {
+      sink.emit(p < q ? p : q, p < q ? q : p);
+    } else if (forward) {
+      sink.emit(p, q);
+    } else if (backward) {
+      sink.emit(q, p);
+    }
+  } else {
+    if (forward) sink.emit(p, q);
+    if (backward) sink.emit(q, p);
+  }
+}
+
+// Calls run(a, na, b, nb) for the spans of each key group of the two sides,
+// or once for the whole lists when the join is not grouped. The sweep itself
+// stays the same either way: grouping only narrows what it sees.
+template <PairMode Mode, class Run>
+void for_each_run(Operands& op, Run&& run) {
+  const bool self = Mode != kTwoSided;
+  if (op.keys.x == nullptr) {
+    if (self) {
+      run(op.xs.data(), op.xs.size(), op.xs.data(), op.xs.size());
+    } else {
+      run(op.xs.data(), op.xs.size(), op.ys.data(), op.ys.size());
+    }
+    return;
+  }
+  const int groups = op.keys.count;
+  std::vector<std::size_t>& xo = scratch<std::size_t>();
+  order_by_group(op.xs, op.keys.x, groups, xo);
+  const TaggedSpan* xs = op.xs.data();
+  if (self) {
+    for (int g = 0; g < groups; ++g) {
+      const std::size_t na = xo[g + 1] - xo[g];
+      if (na > 1) run(xs + xo[g], na, xs + xo[g], na);
+    }
+  } else {
+    std::vector<std::size_t>& yo = scratch<std::size_t>();
+    order_by_group(op.ys, op.keys.y, groups, yo);
+    const TaggedSpan* ys = op.ys.data();
+    for (int g = 0; g < groups; ++g) {
+      const std::size_t na = xo[g + 1] - xo[g], nb = yo[g + 1] - yo[g];
+      if (na > 0 && nb > 0) run(xs + xo[g], na, ys + yo[g], nb);
+    }
+  }
+  add_work(static_cast<std::size_t>(groups));
+}
+
+// found(i, j) for every pair of overlapping spans: needle and haystack
+// element between two vectors; the two elements, unordered, in a self-join.
+template <PairMode Mode, bool Closed, class Found>
+void sweep_runs(Operands& op, Found&& found) {
+  for_each_run<Mode>(op, [&](const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                             std::size_t nb) {
+    if (Mode == kTwoSided) {
+      sweep_pairs<Closed>(a, na, b, nb, op.x_active, op.y_active, found);
+    } else {
+      sweep_self<Closed>(a, na, op.x_active, found);
+    }
+  });
+}
 
 // Within, containment and equality each imply that the closed hulls of the
 // two elements meet, whatever the bounds (an empty element is within nothing
 // and contains nothing), so hull overlaps are the candidates and the
 // element-wise test has the last word.
-template <class Test, class Sink>
+template <PairMode Mode, class Test, class Sink>
 void verified_pairs(Operands& op, Test test, Sink& sink) {
-  sweep_pairs<true>(op.xs, op.ys, op.x_active, op.y_active, [&](int i, int j) {
-    if (test(op.x.element(i), op.y.element(j))) sink.emit(i, j);
+  sweep_runs<Mode, true>(op, [&](int i, int j) {
+    if (Mode == kTwoSided) {
+      if (test(op.x.element(i), op.y.element(j))) sink.emit(i, j);
+    } else {
+      const SetView p = op.x.element(i), q = op.x.element(j);
+      emit_oriented<Mode>(sink, i, j, test(p, q), test(q, p));
+    }
   });
+}
+
+// Empty elements have no hull, and two of them are the same (empty) set: each
+// empty needle equals every empty haystack element of its key group.
+template <PairMode Mode, class Sink>
+void pair_empties(Operands& op, Sink& sink) {
+  const bool grouped = op.keys.x != nullptr;
+  const int groups = grouped ? op.keys.count : 1;
+  const int* y_group = Mode == kTwoSided ? op.keys.y : op.keys.x;
+  std::vector<int>& empty_y = scratch<int>();
+  std::vector<std::size_t>& at = scratch<std::size_t>();
+  at.assign(static_cast<std::size_t>(groups) + 1, 0);
+  const R_xlen_t ny = op.y.length();
+  for (R_xlen_t j = 0; j < ny; ++j) {
+    if (op.y.size(j) == 0) {
+      empty_y.push_back(static_cast<int>(j));
+      ++at[(grouped ? y_group[j] : 0) + 1];
+    }
+  }
+  add_work(static_cast<std::size_t>(ny));
+  if (empty_y.empty()) return;
+  for (int g = 0; g < groups; ++g) at[g + 1] += at[g];
+  // Bucketed by group, each bucket in increasing position.
+  std::vector<int>& bucketed = scratch<int>();
+  bucketed.resize(empty_y.size());
+  {
+    std::vector<std::size_t>& next = scratch<std::size_t>();
+    next.assign(at.begin(), at.end() - 1);
+    for (int j : empty_y) bucketed[next[grouped ? y_group[j] : 0]++] = j;
+  }
+  const int* e = bucketed.data();
+  const R_xlen_t nx = op.x.length();
+  for (R_xlen_t i = 0; i < nx; ++i) {
+    if (op.x.size(i) != 0) continue;
+    const int g = grouped ? op.keys.x[i] : 0;
+    const std::size_t lo = at[g], hi = at[g + 1];
+    const int me = static_cast<int>(i);
+    if (Mode == kTwoSided) {
+      sink.block(me, e + lo, hi - lo);
+    } else {
+      // The element itself is in its own bucket; only the others pair with it.
+      const std::size_t k = static_cast<std::size_t>(std::lower_bound(e + lo, e + hi, me) - e);
+      if (Mode == kSelfOthers) sink.block(me, e + lo, k - lo);
+      sink.block(me, e + k + 1, hi - k - 1);
+    }
+    add_work(1 + hi - lo);
+  }
 }
 
 // Returns whether the same pair of elements may have been emitted more than
 // once (a span-level sweep over elements with several spans).
-template <class Sink>
+template <PairMode Mode, class Sink>
 bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
+  const bool self = Mode != kTwoSided;
   bool x_multi = false, y_multi = false;
   if (type == kAny) {
     collect_spans(op.x, false, !closed, op.xs, x_multi);
-    collect_spans(op.y, false, !closed, op.ys, y_multi);
-    auto emit = [&sink](int i, int j) { sink.emit(i, j); };
+    if (!self) collect_spans(op.y, false, !closed, op.ys, y_multi);
+    // The spans of one element may meet each other (in a record that is not
+    // in normal form), which is no pair.
+    auto found = [&sink](int i, int j) {
+      if (Mode == kTwoSided) {
+        sink.emit(i, j);
+      } else if (i != j) {
+        emit_oriented<Mode>(sink, i, j, true, true);
+      }
+    };
     if (closed) {
-      sweep_pairs<true>(op.xs, op.ys, op.x_active, op.y_active, emit);
+      sweep_runs<Mode, true>(op, found);
     } else {
-      sweep_pairs<false>(op.xs, op.ys, op.x_active, op.y_active, emit);
+      sweep_runs<Mode, false>(op, found);
     }
     return x_multi || y_multi;
   }
   collect_spans(op.x, true, false, op.xs, x_multi);
-  collect_spans(op.y, true, false, op.ys, y_multi);
+  if (!self) collect_spans(op.y, true, false, op.ys, y_multi);
   if (type == kWithin) {
-    if (closed) verified_pairs(op, IsWithin<true>(), sink);
-    else verified_pairs(op, IsWithin<false>(), sink);
+    if (closed) verified_pairs<Mode>(op, IsWithin<true>(), sink);
+    else verified_pairs<Mode>(op, IsWithin<false>(), sink);
   } else if (type == kContains) {
-    if (closed) verified_pairs(op, IsContaining<true>(), sink);
-    else verified_pairs(op, IsContaining<false>(), sink);
+    if (closed) verified_pairs<Mode>(op, IsContaining<true>(), sink);
+    else verified_pairs<Mode>(op, IsContaining<false>(), sink);
   } else {
-    verified_pairs(op, IsEqual(), sink);
-    // Empty elements have no hull; two of them are the same (empty) set.
-    std::vector<int>& empty_y = scratch<int>();
-    for (R_xlen_t j = 0; j < op.y.length(); ++j) {
-      if (op.y.size(j) == 0) empty_y.push_back(static_cast<int>(j));
-    }
-    add_work(static_cast<std::size_t>(op.y.length()));
-    if (!empty_y.empty()) {
-      for (R_xlen_t i = 0; i < op.x.length(); ++i) {
-        if (op.x.size(i) != 0) continue;
-        sink.block(static_cast<int>(i), empty_y.data(), empty_y.size());
-        add_work(empty_y.size());
-      }
-    }
+    verified_pairs<Mode>(op, IsEqual(), sink);
+    pair_empties<Mode>(op, sink);
   }
   return false;
 }
@@ -343,13 +495,14 @@ DistinctPairSink distinct_pair_sink(const Operands& op) {
                           scratch<int>(), scratch<int>(), base};
 }
 
+template <PairMode Pairs>
 SEXP locate_all(Operands& op, OverlapType type, bool closed, bool keep) {
   const R_xlen_t n = op.x.length();
   std::vector<int>& hay = scratch<int>();
   std::vector<int>& counts = scratch<int>();
   if (may_repeat(op, type)) {
     DistinctPairSink sink = distinct_pair_sink(op);
-    find_pairs(op, type, closed, sink);
+    find_pairs<Pairs>(op, type, closed, sink);
     op.x_active = std::vector<TaggedSpan>();
     op.y_active = std::vector<TaggedSpan>();
     op.xs = std::vector<TaggedSpan>();
@@ -357,7 +510,7 @@ SEXP locate_all(Operands& op, OverlapType type, bool closed, bool keep) {
     group_pairs(sink.pairs, n, true, hay, counts);
   } else {
     PairSink pairs{scratch<int>(), scratch<int>()};
-    const bool dupes = find_pairs(op, type, closed, pairs);
+    const bool dupes = find_pairs<Pairs>(op, type, closed, pairs);
     // The sweep's lists are done with; their memory can go before the result's.
     op.x_active = std::vector<TaggedSpan>();
     op.y_active = std::vector<TaggedSpan>();
@@ -395,13 +548,13 @@ SEXP locate_all(Operands& op, OverlapType type, bool closed, bool keep) {
   return make_pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
 }
 
-template <Multiple Mode>
+template <PairMode Pairs, Multiple Mode>
 SEXP locate_one(Operands& op, OverlapType type, bool closed, bool keep) {
   const R_xlen_t n = op.x.length();
   std::vector<int>& best = scratch<int>();
   best.assign(static_cast<std::size_t>(n), -1);
   BestSink<Mode> sink{best.data()};
-  find_pairs(op, type, closed, sink);
+  find_pairs<Pairs>(op, type, closed, sink);
   R_xlen_t rows = 0;
   for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
   SEXP nd = protect(Rf_allocVector(INTSXP, rows));
@@ -420,6 +573,7 @@ SEXP locate_one(Operands& op, OverlapType type, bool closed, bool keep) {
 }
 
 // Counts per needle, NA for an NA needle.
+template <PairMode Pairs>
 SEXP count_pairs(Operands& op, OverlapType type, bool closed) {
   const R_xlen_t n = op.x.length();
   SEXP out = protect(Rf_allocVector(INTSXP, n));
@@ -428,13 +582,13 @@ SEXP count_pairs(Operands& op, OverlapType type, bool closed) {
   // sweep counts directly and no pair is stored.
   if (may_repeat(op, type)) {
     DistinctPairSink sink = distinct_pair_sink(op);
-    find_pairs(op, type, closed, sink);
+    find_pairs<Pairs>(op, type, closed, sink);
     group_pairs(sink.pairs, n, true, sink.hay, sink.counts);
     std::copy(sink.counts.begin(), sink.counts.end(), res);
   } else {
     std::fill(res, res + n, 0);
     CountSink sink{res};
-    find_pairs(op, type, closed, sink);
+    find_pairs<Pairs>(op, type, closed, sink);
   }
   for (R_xlen_t i = 0; i < n; ++i) {
     if (op.x.size(i) == NA_INTEGER) res[i] = NA_INTEGER;
@@ -442,12 +596,13 @@ SEXP count_pairs(Operands& op, OverlapType type, bool closed) {
   return out;
 }
 
+template <PairMode Pairs>
 SEXP detect_pairs(Operands& op, OverlapType type, bool closed) {
   const R_xlen_t n = op.x.length();
   std::vector<int>& best = scratch<int>();
   best.assign(static_cast<std::size_t>(n), -1);
   BestSink<kAnyOne> sink{best.data()};
-  find_pairs(op, type, closed, sink);
+  find_pairs<Pairs>(op, type, closed, sink);
   SEXP out = protect(Rf_allocVector(LGLSXP, n));
   int* res = LOGICAL(out);
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -458,30 +613,36 @@ SEXP detect_pairs(Operands& op, OverlapType type, bool closed) {
 
 // ---- splits and coverage -------------------------------------------------------
 
-// Walks the distinct span ends of a vector in time order. At each moment t,
-// `a` spans start and `b` end; the count of spans covering t itself is
-// before + a, and the count on the stretch after t is before + a - b. Calls
-// piece(start, end, count) for every piece covered by at least one span: a
-// stretch between neighbouring moments, or the single moment t when spans
-// both end and begin there (an instant does both), since t is then covered by
-// more spans than the time on either side of it. With `merge`, neighbouring
-// stretches of the same count are one piece.
-template <bool Merge, class Piece>
-void walk_pieces(const SpansetVectorView& view, Piece&& piece) {
-  std::vector<double>& starts = scratch<double>();
-  std::vector<double>& ends = scratch<double>();
-  const R_xlen_t n = view.length();
-  for (R_xlen_t i = 0; i < n; ++i) {
+// Walks the distinct span ends of the elements that `elements` hands over, in
+// time order. At each moment t, `a` spans start and `b` end; the count of
+// spans covering t itself is before + a, and the count on the stretch after t
+// is before + a - b. Calls piece(start, end, count) for every piece covered by
+// at least one span: a stretch between neighbouring moments, or the single
+// moment t when spans both end and begin there (an instant does both), since
+// t is then covered by more spans than the time on either side of it. With
+// `Merge`, neighbouring stretches of the same count are one piece.
+//
+// Open spans (not Closed) do not cover their ends: an instant covers nothing
+// and is left out, and where spans only touch the moment is covered by fewer
+// spans than either side, so it is no piece but still parts the stretches
+// around it.
+template <bool Merge, bool Closed, class Elements, class Piece>
+void walk_pieces(const SpansetVectorView& view, Elements&& elements, std::vector<double>& starts,
+                 std::vector<double>& ends, Piece&& piece) {
+  starts.clear();
+  ends.clear();
+  elements([&](R_xlen_t i) {
     const SetView e = view.element(i);
     add_work(work_of(e));
-    if (e.is_na) continue;
+    if (e.is_na) return;
     for (int j = 0; j < e.size; ++j) {
       if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
       if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
+      if (!Closed && e.starts[j] == e.ends[j]) continue;
       starts.push_back(e.starts[j]);
       ends.push_back(e.ends[j]);
     }
-  }
+  });
   sort_doubles(starts);
   sort_doubles(ends);
   const std::size_t m = starts.size();
@@ -502,7 +663,7 @@ void walk_pieces(const SpansetVectorView& view, Piece&& piece) {
     const bool moment = a > 0 && b > 0;
     if (moment || !Merge || after != open_count) {
       if (open_count > 0) piece(open_start, t, open_count);
-      if (moment) piece(t, t, at);
+      if (Closed && moment) piece(t, t, at);
       open_count = after;
       open_start = t;
     }
@@ -511,30 +672,98 @@ void walk_pieces(const SpansetVectorView& view, Piece&& piece) {
       steps = 0;
     }
   }
+  add_work(steps);
 }
 
-SEXP spanset_splits(const SpansetVectorView& view) {
-  std::vector<Span>& pieces = scratch<Span>();
-  walk_pieces<false>(view, [&](double s, double e, long long) { pieces.emplace_back(s, e); });
-  const std::size_t k = pieces.size();
-  if (k > static_cast<std::size_t>(R_XLEN_T_MAX)) stop_overlap_rows(static_cast<long long>(k));
-  SpansetBuffer out(static_cast<long long>(k), 1);
-  for (std::size_t i = 0; i < k; ++i) {
-    out.add_scalar_element(pieces[i].start, pieces[i].end);
+// The pieces of a whole vector or of each group of its elements, with their
+// counts (when merged: only coverage reports them) and the (0-based) group
+// they belong to (when grouped).
+struct Pieces {
+  std::vector<Span>& spans;
+  std::vector<int>& counts;
+  std::vector<int>& groups;
+
+  template <bool Merge>
+  void add(double s, double e, long long c) {
+    spans.emplace_back(s, e);
+    if (Merge) counts.push_back(static_cast<int>(c));
+  }
+};
+
+template <bool Merge, bool Closed>
+void gather_pieces(const SpansetVectorView& view, const RunGroups* groups, Pieces& out) {
+  std::vector<double>& starts = scratch<double>();
+  std::vector<double>& ends = scratch<double>();
+  if (groups == nullptr) {
+    const R_xlen_t n = view.length();
+    walk_pieces<Merge, Closed>(
+        view, [&](auto&& f) { for (R_xlen_t i = 0; i < n; ++i) f(i); }, starts, ends,
+        [&](double s, double e, long long c) { out.add<Merge>(s, e, c); });
+    return;
+  }
+  const R_xlen_t G = groups->size();
+  for (R_xlen_t g = 0; g < G; ++g) {
+    groups->visit(g, [&](const int* pos, R_xlen_t m) {
+      walk_pieces<Merge, Closed>(
+          view, [&](auto&& f) { for (R_xlen_t k = 0; k < m; ++k) f(pos[k] - 1); }, starts, ends,
+          [&](double s, double e, long long c) {
+            out.add<Merge>(s, e, c);
+            out.groups.push_back(static_cast<int>(g));
+          });
+
+    });
     add_work(1);
   }
-  return out.get_results();
 }
 
-SEXP spanset_coverage(const SpansetVectorView& view, const StringArg& tzone) {
-  std::vector<Span>& pieces = scratch<Span>();
-  std::vector<int>& counts = scratch<int>();
-  walk_pieces<true>(view, [&](double s, double e, long long c) {
-    pieces.emplace_back(s, e);
-    counts.push_back(static_cast<int>(c));
-  });
-  const std::size_t k = pieces.size();
-  if (k > static_cast<std::size_t>(INT_MAX)) stop_overlap_rows(static_cast<long long>(k));
+template <bool Merge>
+Pieces find_pieces(const SpansetVectorView& view, const RunGroups* groups, bool closed) {
+  Pieces out{scratch<Span>(), scratch<int>(), scratch<int>()};
+  if (closed) {
+    gather_pieces<Merge, true>(view, groups, out);
+  } else {
+    gather_pieces<Merge, false>(view, groups, out);
+  }
+  if (out.spans.size() > static_cast<std::size_t>(INT_MAX)) {
+    stop_overlap_rows(static_cast<long long>(out.spans.size()));
+  }
+  return out;
+}
+
+// A 1-based group column for pieces of grouped input.
+SEXP group_column(const Pieces& pieces) {
+  const R_xlen_t k = static_cast<R_xlen_t>(pieces.groups.size());
+  SEXP group = protect(Rf_allocVector(INTSXP, k));
+  int* pg = INTEGER(group);
+  for (R_xlen_t i = 0; i < k; ++i) pg[i] = pieces.groups[i] + 1;
+  add_work(static_cast<std::size_t>(k));
+  return group;
+}
+
+SEXP spanset_splits(const SpansetVectorView& view, const RunGroups* groups, bool closed) {
+  const Pieces pieces = find_pieces<false>(view, groups, closed);
+  const std::size_t k = pieces.spans.size();
+  SpansetBuffer out(static_cast<long long>(k), 1);
+  for (std::size_t i = 0; i < k; ++i) {
+    out.add_scalar_element(pieces.spans[i].start, pieces.spans[i].end);
+    add_work(1);
+  }
+  SEXP record = protect(out.get_results());
+  if (groups == nullptr) return record;
+  SEXP res = protect(Rf_allocVector(VECSXP, 2));
+  SET_VECTOR_ELT(res, 0, record);
+  SET_VECTOR_ELT(res, 1, group_column(pieces));
+  SEXP names = protect(Rf_allocVector(STRSXP, 2));
+  SET_STRING_ELT(names, 0, Rf_mkChar("spans"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("group"));
+  Rf_setAttrib(res, R_NamesSymbol, names);
+  return res;
+}
+
+SEXP spanset_coverage(const SpansetVectorView& view, const RunGroups* groups, bool closed,
+                      const StringArg& tzone) {
+  const Pieces pieces = find_pieces<true>(view, groups, closed);
+  const std::size_t k = pieces.spans.size();
   const R_xlen_t rows = static_cast<R_xlen_t>(k);
   SEXP start = protect(Rf_allocVector(REALSXP, rows));
   SEXP end = protect(Rf_allocVector(REALSXP, rows));
@@ -543,23 +772,103 @@ SEXP spanset_coverage(const SpansetVectorView& view, const StringArg& tzone) {
   double* pe = REAL(end);
   int* pc = INTEGER(count);
   for (std::size_t i = 0; i < k; ++i) {
-    ps[i] = pieces[i].start;
-    pe[i] = pieces[i].end;
-    pc[i] = counts[i];
+    ps[i] = pieces.spans[i].start;
+    pe[i] = pieces.spans[i].end;
+    pc[i] = pieces.counts[i];
   }
   add_work(k);
   const PosixctStamp stamp(tzone);
   stamp.apply(start);
   stamp.apply(end);
 
-  static const char* const names[] = {"start", "end", "count"};
-  const SEXP columns[] = {start, end, count};
-  return make_data_frame(names, columns, 3, static_cast<R_xlen_t>(rows));
+  if (groups == nullptr) {
+    static const char* const names[] = {"start", "end", "count"};
+    const SEXP columns[] = {start, end, count};
+    return make_data_frame(names, columns, 3, rows);
+  }
+  static const char* const names[] = {"group", "start", "end", "count"};
+  const SEXP columns[] = {group_column(pieces), start, end, count};
+  return make_data_frame(names, columns, 4, rows);
 }
 
-Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y) {
-  return Operands{x, y, scratch<TaggedSpan>(), scratch<TaggedSpan>(), scratch<TaggedSpan>(),
-                  scratch<TaggedSpan>()};
+Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y,
+                       KeyGroups keys = KeyGroups{nullptr, nullptr, 0}) {
+  return Operands{x,
+                  y,
+                  scratch<TaggedSpan>(),
+                  scratch<TaggedSpan>(),
+                  scratch<TaggedSpan>(),
+                  scratch<TaggedSpan>(),
+                  keys};
+}
+
+int read_group_count(const Integers& n_groups) {
+  if (n_groups.size() != 1 || n_groups.data()[0] == NA_INTEGER || n_groups.data()[0] < 0) {
+    stop("`n_groups` must be a single count of at least 0.");
+  }
+  return n_groups.data()[0];
+}
+
+// The key group of every element of one side, 0-based. Ids index the
+// per-group offsets, so each one is checked before any is used.
+const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
+                       const char* size_name, int groups) {
+  if (group.size() != n) {
+    stop("`%s` has %lld values but `%s` has %lld elements.", group_name,
+         static_cast<long long>(group.size()), size_name, static_cast<long long>(n));
+  }
+  std::vector<int>& ids = scratch<int>();
+  ids.resize(static_cast<std::size_t>(n));
+  const int* g = group.data();
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int v = g[i];
+    if (v < 1 || v > groups) {
+      if (v == NA_INTEGER) {
+        stop("`%s[%lld]` is NA, but must be a group from 1 to %d.", group_name,
+             static_cast<long long>(i) + 1, groups);
+      }
+      stop("`%s[%lld]` is %d, but must be a group from 1 to %d.", group_name,
+           static_cast<long long>(i) + 1, v, groups);
+    }
+    ids[i] = v - 1;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return ids.data();
+}
+
+template <PairMode Pairs>
+SEXP locate_pairs(Operands& op, const StringArg& type, const StringArg& bounds,
+                  const StringArg& multiple, bool keep) {
+  const OverlapType t = parse_type(type);
+  const bool closed = bounds.equals("[]");
+  switch (parse_multiple(multiple)) {
+    case kFirst:
+      return locate_one<Pairs, kFirst>(op, t, closed, keep);
+    case kLast:
+      return locate_one<Pairs, kLast>(op, t, closed, keep);
+    case kAnyOne:
+      return locate_one<Pairs, kAnyOne>(op, t, closed, keep);
+    default:
+      return locate_all<Pairs>(op, t, closed, keep);
+  }
+}
+
+// Keys of a two-sided grouped join.
+KeyGroups two_sided_keys(const SpansetVectorView& x, const SpansetVectorView& y,
+                         const Integers& x_group, const Integers& y_group,
+                         const Integers& n_groups) {
+  const int groups = read_group_count(n_groups);
+  const int* xg = read_groups(x_group, "x_group", x.length(), x.names.size, groups);
+  const int* yg = read_groups(y_group, "y_group", y.length(), y.names.size, groups);
+  return KeyGroups{xg, yg, groups};
+}
+
+// Keys of a self-join; no group ids at all mean one group.
+KeyGroups self_keys(const SpansetVectorView& x, const Integers& group, const Integers& n_groups) {
+  const int groups = read_group_count(n_groups);
+  if (group.size() == 0) return KeyGroups{nullptr, nullptr, 0};
+  const int* g = read_groups(group, "group", x.length(), x.names.size, groups);
+  return KeyGroups{g, g, groups};
 }
 
 }  // namespace
@@ -576,19 +885,7 @@ Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp:
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
     Operands op = make_operands(x, y);
-    const OverlapType t = parse_type(type);
-    const bool closed = bounds.equals("[]");
-    const bool keep = keep_unmatched;
-    switch (parse_multiple(multiple)) {
-      case kFirst:
-        return locate_one<kFirst>(op, t, closed, keep);
-      case kLast:
-        return locate_one<kLast>(op, t, closed, keep);
-      case kAnyOne:
-        return locate_one<kAnyOne>(op, t, closed, keep);
-      default:
-        return locate_all(op, t, closed, keep);
-    }
+    return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
 
@@ -603,7 +900,7 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_siz
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
     Operands op = make_operands(x, y);
-    return count_pairs(op, parse_type(type), bounds.equals("[]"));
+    return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
 
@@ -618,21 +915,135 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_si
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
     Operands op = make_operands(x, y);
-    return detect_pairs(op, parse_type(type), bounds.equals("[]"));
+    return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// Joins within key groups: element i of x meets element j of y only when
+// x_group[i] == y_group[j], both ids from 1 to n_groups.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
+    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
+    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple,
+    chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
+    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
+    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
+    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
+    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds) {
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// Self-joins of one vector, optionally within key groups (`group` empty for
+// none): the pairs of distinct elements, each listed once by the locate
+// routine, each counted for both its elements by count and detect.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
+                                            Rcpp::List ends, chronoset::Integers group,
+                                            chronoset::Integers n_groups,
+                                            chronoset::StringArg type, chronoset::StringArg bounds,
+                                            chronoset::StringArg multiple,
+                                            chronoset::Flag keep_unmatched) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_splits(SpansetVectorView(size, starts, ends));
+    const SpansetVectorView x(size, starts, ends);
+    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    return locate_pairs<kSelfUnique>(op, type, bounds, multiple, keep_unmatched);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
+                                                    Rcpp::List ends, chronoset::Integers group,
+                                                    chronoset::Integers n_groups,
+                                                    chronoset::StringArg type,
+                                                    chronoset::StringArg bounds) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    return count_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
+                                                     Rcpp::List ends, chronoset::Integers group,
+                                                     chronoset::Integers n_groups,
+                                                     chronoset::StringArg type,
+                                                     chronoset::StringArg bounds) {
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    return detect_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                              chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return spanset_splits(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                                chronoset::StringArg tzone) {
+                                chronoset::StringArg bounds, chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_coverage(SpansetVectorView(size, starts, ends), tzone);
+    return spanset_coverage(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"),
+                            tzone);
+  }));
+}
+
+// The same for each group of elements, given as runs of an order vector.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                                   chronoset::Integers order, chronoset::Integers runs,
+                                   chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const RunGroups groups(order, runs, view.length());
+    return spanset_splits(view, &groups, bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, Rcpp::List starts,
+                                     Rcpp::List ends, chronoset::Integers order,
+                                     chronoset::Integers runs, chronoset::StringArg bounds,
+                                     chronoset::StringArg tzone) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const RunGroups groups(order, runs, view.length());
+    return spanset_coverage(view, &groups, bounds.equals("[]"), tzone);
   }));
 }

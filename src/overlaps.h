@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "chronoset_types.h"
@@ -52,10 +53,9 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
 // from `b`, that share time: a point when Closed, more than a point if not.
 // Both inputs sorted by start; under open bounds they hold no instants.
 template <bool Closed, class Emit>
-void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>& b,
+void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::size_t nb,
                  std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
                  Emit&& emit) {
-  const std::size_t na = a.size(), nb = b.size();
   std::size_t i = 0, j = 0;
   active_a.clear();
   active_b.clear();
@@ -102,6 +102,51 @@ void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>
   }
   add_work(steps);
 }
+
+template <bool Closed, class Emit>
+void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>& b,
+                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
+                 Emit&& emit) {
+  sweep_pairs<Closed>(a.data(), a.size(), b.data(), b.size(), active_a, active_b,
+                      std::forward<Emit>(emit));
+}
+
+// The same within one list: emit(p_elt, q_elt) once for every pair of spans
+// of `a` that share time, p the later of the two in `a`. Sweeping the list
+// against itself would find each pair twice and every span with itself.
+template <bool Closed, class Emit>
+void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& active,
+                Emit&& emit) {
+  active.clear();
+  std::size_t steps = 0;
+  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
+  for (std::size_t i = 0; i < na; ++i) {
+    const TaggedSpan& x = a[i];
+    std::size_t w = 0;
+    const std::size_t m = active.size();
+    for (std::size_t k = 0; k < m; ++k) {
+      const TaggedSpan y = active[k];
+      if (alive(y.end, x.start)) {
+        active[w++] = y;
+        emit(x.elt, y.elt);
+      }
+    }
+    active.resize(w);
+    active.push_back(x);
+    steps += m + 1;
+    if (steps >= 4096) {
+      add_work(steps);
+      steps = 0;
+    }
+  }
+  add_work(steps);
+}
+
+// Orders spans already sorted by start by the key group of their element
+// (0-based ids below `groups`), keeping start order within a group: a
+// counting sort, which is stable. offsets[g] is where group g begins.
+void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
+                    std::vector<std::size_t>& offsets);
 
 // Are two non-NA elements the same set of spans? Elements are kept
 // normalised, so that is equality of their parts.

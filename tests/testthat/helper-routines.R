@@ -5,6 +5,8 @@
 #   str  a string (bounds, on_hole, tzone, on_empty, type, multiple)
 #   flag a logical
 #   by   a list of position vectors          runs  an order vector and run lengths
+#   keys x_group, y_group, n_groups (a join within groups)
+#   key  group, n_groups (a self-join within groups)
 #   num  a double vector, one value per element (a shift)
 #   fmt  start_offset, end_offset, start_marked, end_marked, width (after an ss)
 #   iso  start_offset, end_offset (after an ss)
@@ -56,7 +58,15 @@ routine_kinds <- local({
       spanset_spanset_locate_overlaps_cpp = c("ss", "ss", "str", "str", "str", "flag"),
       spanset_spanset_count_overlaps_cpp = c("ss", "ss", "str", "str"),
       spanset_spanset_detect_overlaps_cpp = c("ss", "ss", "str", "str"),
-      spanset_splits_cpp = "ss", spanset_coverage_cpp = c("ss", "str"),
+      spanset_spanset_locate_overlaps_by_cpp = c("ss", "ss", "keys", "str", "str", "str", "flag"),
+      spanset_spanset_count_overlaps_by_cpp = c("ss", "ss", "keys", "str", "str"),
+      spanset_spanset_detect_overlaps_by_cpp = c("ss", "ss", "keys", "str", "str"),
+      spanset_locate_overlaps_self_cpp = c("ss", "key", "str", "str", "str", "flag"),
+      spanset_count_overlaps_self_cpp = c("ss", "key", "str", "str"),
+      spanset_detect_overlaps_self_cpp = c("ss", "key", "str", "str"),
+      spanset_splits_cpp = c("ss", "str"), spanset_coverage_cpp = c("ss", "str", "str"),
+      spanset_splits_runs_cpp = c("ss", "runs", "str"),
+      spanset_coverage_runs_cpp = c("ss", "runs", "str", "str"),
       spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num")
     ),
     pair("distance"),
@@ -109,6 +119,8 @@ valid_operand <- function(kind, n) {
     },
     txt = list(rep(c("2024-03-04T09:00:00Z/2024-03-04T10:00:00+01:00", NA, "{}", "-Inf/@1e300|Inf"),
                    length.out = n)),
+    keys = list(rep(1:2, length.out = n), rep(c(2L, 2L, 1L), length.out = n), 3L),
+    key = list(rep(c(1L, 3L), length.out = n), 3L),
     fmt = {
       # one value per span of the "ss" operand above
       spans <- if (n == 3) 1L else n
@@ -259,6 +271,30 @@ malformed_rows <- function(routine, n = 20) {
       add("by group of type list", k, list(list(1:3, list(1L))), NULL)
       add("by group NULL", k, list(list(1:3, NULL)), NULL)
     }
+    if (kind %in% c("keys", "key")) {
+      groups <- if (kind == "keys") c("x_group", "y_group") else "group"
+      sizes <- if (kind == "keys") c("x_size", "y_size") else "size"
+      count <- length(v)
+      for (j in seq_along(groups)) {
+        w <- v; w[[j]] <- w[[j]][-1]
+        add(paste(groups[j], "one short"), k, w,
+            sprintf("`%s` has %d values but `%s` has %d elements.", groups[j], n - 1, sizes[j], n))
+        for (bad in list(0L, 4L, -1L, NA_integer_)) {
+          w <- v; w[[j]][5] <- bad
+          add(paste(groups[j], bad), k, w,
+              sprintf("`%s[5]` is %s, but must be a group from 1 to 3.", groups[j], format(bad)))
+        }
+        w <- v; w[[j]] <- as.character(w[[j]])
+        add(paste(groups[j], "of type character"), k, w,
+            "Not compatible with requested type: [type=character; target=integer].")
+      }
+      for (bad in list(NA_integer_, -1L, integer(), 1:2)) {
+        w <- v; w[count] <- list(bad)
+        add(paste("n_groups", format(bad), collapse = " "), k, w, "`n_groups` must be a single count of at least 0.")
+      }
+      w <- v; w[[count]] <- 1L
+      add("n_groups below the ids", k, w, NULL)
+    }
     if (kind == "num") {
       first <- kind_args(kinds[[1]], "")[1]
       add("shift of type character", k, list(as.character(v[[1]])),
@@ -285,7 +321,7 @@ malformed_rows <- function(routine, n = 20) {
   }
   # Operands of different lengths, neither 0 nor 1.
   # Joins pair every element with every other, so any two lengths go.
-  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)_cpp$", routine)) {
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by)?_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "iv", "pt"))
       p <- parts
