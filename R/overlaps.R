@@ -286,8 +286,9 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #'   date-time columns `start` and `end` in the time zone of `x` and an
 #'   integer column `count` (at least 1), one row per piece, in time order;
 #'   gaps covered by nothing have no row. With `by`, both give a data frame
-#'   whose first columns hold the group keys (a column `key`, or the columns
-#'   of a data frame `by`), group by group: `span_splits()` with the pieces
+#'   whose first columns hold the group keys (a column named as
+#'   `span_squash_by(keys = TRUE)` names it, or the columns of a data frame
+#'   `by`), group by group: `span_splits()` with the pieces
 #'   in a span-set column `spans`, `span_coverage()` with `start`, `end` and
 #'   `count`. A group without spans has no rows.
 #' @name span_splits
@@ -319,7 +320,8 @@ span_splits <- function(x, bounds = "[]", by = NULL) {
   }
   g <- pieces_groups(by, length(o$size), call)
   res <- routine(spanset_splits_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds), call)
-  keyed_rows(g$keys, res$group, vctrs::data_frame(spans = new_spanset_record(res$spans, o$tzone)))
+  keyed_rows(g$keys, res$group, vctrs::data_frame(spans = new_spanset_record(res$spans, o$tzone)),
+             key_name(substitute(by)))
 }
 
 #' @rdname span_splits
@@ -333,7 +335,7 @@ span_coverage <- function(x, bounds = "[]", by = NULL) {
   }
   g <- pieces_groups(by, length(o$size), call)
   res <- routine(spanset_coverage_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds, o$tzone), call)
-  keyed_rows(g$keys, res$group, res[-1])
+  keyed_rows(g$keys, res$group, res[-1], key_name(substitute(by)))
 }
 
 # Groups of `x` for the pieces verbs, as span_squash_by() forms them from a
@@ -346,10 +348,15 @@ pieces_groups <- function(by, n, call) {
 }
 
 # Rows of `values` with the keys of their groups (positions in `keys`) in
-# front: a column `key`, or the columns of data-frame keys.
-keyed_rows <- function(keys, group, values) {
+# front: a column named as span_squash_by(keys = TRUE) names it, or the
+# columns of data-frame keys.
+keyed_rows <- function(keys, group, values, name) {
   key <- vctrs::vec_slice(keys, group)
-  if (!is.data.frame(key)) key <- vctrs::data_frame(key = key)
+  if (!is.data.frame(key)) {
+    if (name %in% names(values)) name <- "group"
+    key <- vctrs::data_frame(key = key)
+    names(key) <- name
+  }
   vctrs::vec_cbind(key, values)
 }
 

@@ -220,12 +220,12 @@ test_that("splits and coverage by group equal split() and the plain verbs", {
   keys <- sort(unique(ward), method = "radix", na.last = TRUE)
   want_cov <- do.call(vctrs::vec_rbind, lapply(keys, function(k) {
     r <- span_coverage(x[vctrs::vec_equal(ward, k, na_equal = TRUE)])
-    if (nrow(r)) vctrs::vec_cbind(vctrs::data_frame(key = k), r)
+    if (nrow(r)) vctrs::vec_cbind(vctrs::data_frame(ward = k), r)
   }))
   expect_identical(cov, want_cov)
   want_sp <- do.call(vctrs::vec_rbind, lapply(keys, function(k) {
     r <- span_splits(x[vctrs::vec_equal(ward, k, na_equal = TRUE)], bounds = "()")
-    if (length(r)) vctrs::data_frame(key = k, spans = r)
+    if (length(r)) vctrs::data_frame(ward = k, spans = r)
   }))
   expect_identical(sp, want_sp)
   # keys of several columns come back as columns
