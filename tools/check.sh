@@ -21,5 +21,14 @@ R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
 tail -1 check.log
 if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then exit 1; fi
-unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE 'CRAN incoming feasibility|installed package size' || true)
+# A suggested package this machine lacks (ivs needs newer vctrs than some
+# distributions ship) is noted, not wrong: its tests skip. Any other finding
+# under package dependencies still counts.
+deps_note=$(sed -n '/^\* checking package dependencies \.\.\. NOTE/,/^\* /p' check.log | sed '1d;$d')
+if [ -n "$deps_note" ] && ! printf '%s\n' "$deps_note" | grep -vqE "^$|^Packages? suggested but not available for checking:|^  *[‘'][A-Za-z0-9.]+[’'],?"; then
+  allowed='CRAN incoming feasibility|installed package size|package dependencies'
+else
+  allowed='CRAN incoming feasibility|installed package size'
+fi
+unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE "$allowed" || true)
 if [ -n "$unexpected" ]; then echo "Unexpected NOTE: $unexpected"; exit 1; fi
