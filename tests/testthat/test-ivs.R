@@ -19,7 +19,7 @@ test_that("as_iv() output works with ivs' grouping, joins and set operations", {
 
   # groups merge spans that overlap or meet, as a squash does
   groups <- as_spanset(ivs::iv_groups(iv_x))
-  expect_identical(span_squash(groups), span_squash(x, na_rm = TRUE))
+  expect_identical(span_squash(groups, na_rm = TRUE), span_squash(x, na_rm = TRUE))
   expect_identical(sort(span_start(groups)), .POSIXct(c(0, 10, 100), "Asia/Tokyo"))
   expect_identical(attr(groups, "tzone"), "Asia/Tokyo")
 
