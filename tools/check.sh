@@ -20,7 +20,11 @@ status=0
 R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
 tail -1 check.log
-if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then exit 1; fi
+if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then
+  # A failing test reports below its "checking tests" line, not on it.
+  [ $status -ne 0 ] && tail -n 40 check.log
+  exit 1
+fi
 # A suggested package this machine lacks (ivs needs newer vctrs than some
 # distributions ship) is noted, not wrong: its tests skip. Any other finding
 # under package dependencies still counts.
