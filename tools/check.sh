@@ -12,6 +12,13 @@ R CMD build --no-manual "$root" >build.log 2>&1 || { cat build.log; exit 1; }
 # Suggested packages (tibble, dplyr, ...) are optional: tests that need one
 # skip without it, so the check must not insist on them.
 export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false _R_CHECK_FORCE_SUGGESTS_=false
+# When a suggested package is missing here, --as-cran asks CRAN's package
+# database online whether it was orphaned, and stops the check when the
+# repository does not serve that database. Like the incoming checks, that is
+# a question for CRAN's machines: an empty database stands in for it.
+mkdir -p cran-web/web/packages
+Rscript -e 'saveRDS(data.frame(Package = character(), Maintainer = character()), "cran-web/web/packages/packages.rds")'
+export R_CRAN_WEB="file://$work/cran-web"
 # With a vignette built, --as-cran wants qpdf to look for PDFs it could
 # shrink, and warns when qpdf is missing. The package ships no PDFs, so where
 # qpdf is not installed a command that does nothing stands in for it.
