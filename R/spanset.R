@@ -406,6 +406,24 @@ abort_spanset_arith <- function(op) {
             class = c("chronoset_error_arith", "chronoset_error_arg"))
 }
 
+# Base rbind() of data frames grows each column by assigning past its end, as
+# base vectors allow and vctrs' records refuse. Growing a vector this way is
+# binding another onto it, so it takes the common type, time zone included,
+# and the result is what vctrs::vec_rbind() gives. Assignments inside the
+# vector keep the type of `x`, as for any vctrs vector.
+#' @export
+`[<-.chronoset_spanset` <- function(x, i, ..., value) {
+  if (!missing(i) && is.numeric(i) && length(i) && !all(is.na(i))) {
+    n <- max(i, na.rm = TRUE)
+    if (n > length(x)) {
+      x <- vctrs::vec_cast(x, vctrs::vec_ptype2(x, value))
+      x <- vctrs::vec_c(x, vctrs::vec_init(x, n - length(x)))
+      return(vctrs::vec_assign(x, i, vctrs::vec_cast(value, x)))
+    }
+  }
+  NextMethod()
+}
+
 # ---- order and matching -----------------------------------------------------
 #
 # Elements sort chronologically: lexicographically over their spans (first

@@ -12,6 +12,13 @@ R CMD build --no-manual "$root" >build.log 2>&1 || { cat build.log; exit 1; }
 # Suggested packages (tibble, dplyr, ...) are optional: tests that need one
 # skip without it, so the check must not insist on them.
 export _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false _R_CHECK_FORCE_SUGGESTS_=false
+# When a suggested package is missing here, --as-cran asks CRAN's package
+# database online whether it was orphaned, and stops the check when the
+# repository does not serve that database. Like the incoming checks, that is
+# a question for CRAN's machines: an empty database stands in for it.
+mkdir -p cran-web/web/packages
+Rscript -e 'saveRDS(data.frame(Package = character(), Maintainer = character()), "cran-web/web/packages/packages.rds")'
+export R_CRAN_WEB="file://$work/cran-web"
 # With a vignette built, --as-cran wants qpdf to look for PDFs it could
 # shrink, and warns when qpdf is missing. The package ships no PDFs, so where
 # qpdf is not installed a command that does nothing stands in for it.
@@ -20,6 +27,19 @@ status=0
 R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
 grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
 tail -1 check.log
-if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then exit 1; fi
-unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE 'CRAN incoming feasibility|installed package size' || true)
+if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then
+  # A failing test reports below its "checking tests" line, not on it.
+  [ $status -ne 0 ] && tail -n 40 check.log
+  exit 1
+fi
+# A suggested package this machine lacks (ivs needs newer vctrs than some
+# distributions ship) is noted, not wrong: its tests skip. Any other finding
+# under package dependencies still counts.
+deps_note=$(sed -n '/^\* checking package dependencies \.\.\. NOTE/,/^\* /p' check.log | sed '1d;$d')
+if [ -n "$deps_note" ] && ! printf '%s\n' "$deps_note" | grep -vqE "^$|^Packages? suggested but not available for checking:|^  *[‘'][A-Za-z0-9.]+[’'],?"; then
+  allowed='CRAN incoming feasibility|installed package size|package dependencies'
+else
+  allowed='CRAN incoming feasibility|installed package size'
+fi
+unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE "$allowed" || true)
 if [ -n "$unexpected" ]; then echo "Unexpected NOTE: $unexpected"; exit 1; fi

@@ -37,3 +37,24 @@ with_width <- function(width, code) {
   on.exit(options(old))
   code
 }
+
+# Expects `expr` to fail with a condition of `class` whose message holds
+# `message` verbatim and whose call is the verb called in `expr`. Those are the
+# parts we write; the layout testthat and rlang print around them changes
+# between their releases, so it is not compared.
+expect_refusal <- function(expr, message, class = "chronoset_error_arg") {
+  code <- substitute(expr)
+  cnd <- expect_error(expr, class = class)
+  if (is.null(cnd)) return(invisible())
+  label <- deparse1(code)
+  expect(
+    grepl(message, conditionMessage(cnd), fixed = TRUE),
+    sprintf("`%s` refused with\n  %s\nnot\n  %s", label, conditionMessage(cnd), message)
+  )
+  called <- conditionCall(cnd)
+  expect(
+    is.call(called) && identical(called[[1]], code[[1]]),
+    sprintf("`%s` refused in the name of `%s`", label, deparse1(called))
+  )
+  invisible(cnd)
+}

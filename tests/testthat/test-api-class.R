@@ -81,6 +81,35 @@ test_that("span sets sit in data frames", {
   expect_identical(rec_of(vctrs::vec_rbind(df, df)$x), S(c(0, 60), NA, c(0, 60), NA))
 })
 
+test_that("base rbind() of data frames with span-set columns binds as vctrs does", {
+  x <- SS(c(0, 60), NA, tzone = "UTC")
+  frames <- list(
+    utc = data.frame(id = 1:2, x = x),
+    local = data.frame(id = 3L, x = SS(c(5, 6, 8, 9), tzone = "")),
+    tokyo = data.frame(id = 4:6, x = SS(numeric(0), c(-Inf, 0), c(1, 1), tzone = "Asia/Tokyo")),
+    empty = data.frame(id = integer(), x = SS(tzone = "Europe/Berlin")),
+    instants = data.frame(id = 7L, x = .POSIXct(30, "UTC"))
+  )
+  # which frame comes first decides the zone, for either way of binding
+  orders <- list(
+    c("utc", "utc"), c("utc", "local", "tokyo"), c("local", "tokyo"), c("tokyo", "utc", "local"),
+    c("utc", "empty", "tokyo"), c("local", "instants"), c("tokyo", "instants", "utc")
+  )
+  for (o in orders) {
+    got <- do.call(rbind, unname(frames[o]))
+    want <- do.call(vctrs::vec_rbind, unname(frames[o]))
+    expect_identical(got$x, want$x, label = paste(o, collapse = ", "))
+    expect_identical(got$id, want$id)
+  }
+  # assigning inside the vector keeps its zone, as for any vctrs vector
+  y <- x
+  y[2] <- SS(c(1, 2), tzone = "Asia/Tokyo")
+  expect_identical(attr(y, "tzone"), "UTC")
+  expect_identical(rec_of(y), S(c(0, 60), c(1, 2)))
+  y[4] <- SS(c(3, 4))
+  expect_identical(rec_of(y), S(c(0, 60), c(1, 2), NA, c(3, 4)))
+})
+
 test_that("printing shows NA, holes, instants, infinite ends and several spans", {
   x <- c(
     spanset(at("09:00", "Europe/Berlin"), at("10:30", "Europe/Berlin")),

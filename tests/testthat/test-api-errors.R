@@ -2,56 +2,141 @@
 
 test_that("choices and flags are checked before any work", {
   x <- SS(c(1, 2))
-  expect_snapshot(error = TRUE, {
-    span_intersect(x, x, bounds = "[)")
-    span_within(x, x, bounds = NA_character_)
-    span_overlaps(x, x, bounds = c("[]", "()"))
-    span_invert(x, on_hole = "empty")
-    span_unnest(x, on_empty = 1)
-    span_unnest(x, with_size = "yes")
-    span_squash(x, na_rm = NA)
-    span_squash_by(x, 1L, na_rm = c(TRUE, FALSE))
-    tzone_is_valid(c("UTC", "GMT"))
-    tzone_is_valid(NA_character_)
-  })
+  expect_refusal(
+    span_intersect(x, x, bounds = "[)"),
+    '`bounds` must be one of "[]" or "()", not "[)".'
+  )
+  expect_refusal(
+    span_within(x, x, bounds = NA_character_),
+    '`bounds` must be one of "[]" or "()", not NA.'
+  )
+  expect_refusal(
+    span_overlaps(x, x, bounds = c("[]", "()")),
+    '`bounds` must be one of "[]" or "()", not a character vector of length 2.'
+  )
+  expect_refusal(
+    span_invert(x, on_hole = "empty"),
+    '`on_hole` must be one of "hole", "inf" or "na", not "empty".'
+  )
+  expect_refusal(
+    span_unnest(x, on_empty = 1),
+    '`on_empty` must be one of "keep" or "drop", not a double vector.'
+  )
+  expect_refusal(
+    span_unnest(x, with_size = "yes"),
+    '`with_size` must be TRUE or FALSE, not a character vector.'
+  )
+  expect_refusal(
+    span_squash(x, na_rm = NA),
+    '`na_rm` must be TRUE or FALSE, not NA.'
+  )
+  expect_refusal(
+    span_squash_by(x, 1L, na_rm = c(TRUE, FALSE)),
+    '`na_rm` must be TRUE or FALSE, not a logical vector of length 2.'
+  )
+  expect_refusal(
+    tzone_is_valid(c("UTC", "GMT")),
+    '`tzone` must be a single string, not a character vector of length 2.'
+  )
+  expect_refusal(
+    tzone_is_valid(NA_character_),
+    '`tzone` must be a single string, not NA.'
+  )
 })
 
 test_that("operands of the wrong kind or size are refused", {
   x <- SS(c(1, 2), c(3, 4))
-  expect_snapshot(error = TRUE, {
-    span_union(x, at("09:00"))
-    span_setdiff("09:00", x)
-    span_overlaps(at("09:00"), x)
-    span_within(x, at("09:00"))
-    span_complement(list())
-    span_union(x, SS(c(1, 2), c(3, 4), c(5, 6)))
-    span_within(.POSIXct(double(), "UTC"), x)
-  })
+  expect_refusal(
+    span_union(x, at("09:00")),
+    '`y` must be a span set or an interval vector (lubridate or ivs), not a <POSIXct> object. Turn date-times into instants with `as_spanset()`.'
+  )
+  expect_refusal(
+    span_setdiff("09:00", x),
+    '`x` must be a span set or an interval vector (lubridate or ivs), not a character vector. Convert numbers and strings with `as.POSIXct()`, then make span sets with `spanset()` or `as_spanset()`.'
+  )
+  expect_refusal(
+    span_overlaps(at("09:00"), x),
+    '`x` must be a span set or an interval vector (lubridate or ivs), not a <POSIXct> object. Turn date-times into instants with `as_spanset()`.'
+  )
+  expect_refusal(
+    span_within(x, at("09:00")),
+    '`y` must be a span set or an interval vector (lubridate or ivs), not a <POSIXct> object. Turn date-times into instants with `as_spanset()`.'
+  )
+  expect_refusal(
+    span_complement(list()),
+    '`x` must be a span set or an interval vector (lubridate or ivs), not a list.'
+  )
+  expect_refusal(
+    span_union(x, SS(c(1, 2), c(3, 4), c(5, 6))),
+    'Can\'t recycle `x` (size 2) to match `y` (size 3).', class = "vctrs_error_incompatible_size"
+  )
+  expect_refusal(
+    span_within(.POSIXct(double(), "UTC"), x),
+    'Can\'t recycle `x` (size 0) to match `y` (size 2).', class = "vctrs_error_incompatible_size"
+  )
 })
 
 test_that("constructors check their inputs", {
-  expect_snapshot(error = TRUE, {
-    spanset("2024-03-04 09:00", at("10:00"))
-    spanset(at("09:00"))
-    spanset(end = at("09:00"))
-    spanset(at(c("09:00", "10:00")), at(c("09:00", "10:00", "11:00")))
-    spanset(at("09:00"), at("10:00"), tzone = 1)
-    as_spanset(1709542800)
-    as_spanset(logical())
-  })
+  expect_refusal(
+    spanset("2024-03-04 09:00", at("10:00")),
+    '`start` must be a date-time vector (POSIXct, POSIXlt or Date), not a character vector. Convert numbers and strings with `as.POSIXct()`.'
+  )
+  expect_refusal(
+    spanset(at("09:00")),
+    '`end` is absent but `start` is given.'
+  )
+  expect_refusal(
+    spanset(end = at("09:00")),
+    '`start` is absent but `end` is given.'
+  )
+  expect_refusal(
+    spanset(at(c("09:00", "10:00")), at(c("09:00", "10:00", "11:00"))),
+    'Can\'t recycle `start` (size 2) to match `end` (size 3).', class = "vctrs_error_incompatible_size"
+  )
+  expect_refusal(
+    spanset(at("09:00"), at("10:00"), tzone = 1),
+    '`tzone` must be a single string, not a double vector.'
+  )
+  expect_refusal(
+    as_spanset(1709542800),
+    '`x` must be a date-time vector, an interval vector (lubridate or ivs) or a span set, not a double vector. Convert numbers and strings with `as.POSIXct()`.'
+  )
+  expect_refusal(
+    as_spanset(logical()),
+    '`x` must be a date-time vector, an interval vector (lubridate or ivs) or a span set, not a logical vector.'
+  )
 })
 
 test_that("groups must stay inside x", {
   x <- SS(c(1, 2), c(3, 4), NA)
-  expect_snapshot(error = TRUE, {
-    span_squash_by(x, c("a", "b"))
-    span_squash_by(x, list(1:2, c(3L, 4L)))
-    span_squash_by(x, list(1, c(2, NA)))
-    span_squash_by(x, list(0))
-    span_squash_by(x, list(1.5))
-    span_squash_by(x, list(1, "2"))
-    span_squash_by(x, mean)
-  })
+  expect_refusal(
+    span_squash_by(x, c("a", "b")),
+    '`by` must have the size of `x` (3) to group it, not size 2.'
+  )
+  expect_refusal(
+    span_squash_by(x, list(1:2, c(3L, 4L))),
+    '`by[[2]][2]` must be a position in `x`, from 1 to 3, not 4.'
+  )
+  expect_refusal(
+    span_squash_by(x, list(1, c(2, NA))),
+    '`by[[2]][2]` must be a position in `x`, from 1 to 3, not NA.'
+  )
+  expect_refusal(
+    span_squash_by(x, list(0)),
+    '`by[[1]][1]` must be a position in `x`, from 1 to 3, not 0.'
+  )
+  expect_refusal(
+    span_squash_by(x, list(1.5)),
+    '`by[[1]][1]` must be a position in `x`, from 1 to 3, not 1.5.'
+  )
+  expect_refusal(
+    span_squash_by(x, list(1, "2")),
+    '`by[[2]]` must be a vector of positions, not a character vector.'
+  )
+  expect_refusal(
+    span_squash_by(x, mean),
+    '`by` must be a grouping vector or a list of positions, not a function.'
+  )
 })
 
 test_that("intervals are refused where only span sets work, or when malformed", {
@@ -60,9 +145,16 @@ test_that("intervals are refused where only span sets work, or when malformed", 
   # lengths that no longer pair with the starts would be read past
   bad <- lubridate::interval(at(c("09:00", "10:00")), at("11:00"))
   bad@.Data <- 3600
-  expect_snapshot(error = TRUE, {
-    span_length(iv)
-    span_points(iv)
-    span_union(iv, bad)
-  })
+  expect_refusal(
+    span_length(iv),
+    '`x` must be a span set, not a lubridate Interval. Convert it with `as_spanset()`.'
+  )
+  expect_refusal(
+    span_points(iv),
+    '`x` must be a span set, not a lubridate Interval. Convert it with `as_spanset()`.'
+  )
+  expect_refusal(
+    span_union(iv, bad),
+    '`y` is a malformed Interval: its starts and lengths do not pair up.'
+  )
 })

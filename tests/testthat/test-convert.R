@@ -64,15 +64,34 @@ test_that("as_iv() builds ivs' half-open record, and reads back as it was", {
 test_that("elements that do not fit are named, or NA on request", {
   skip_if_not_installed("lubridate")
   x <- convert_fixture()
-  expect_snapshot(error = TRUE, {
-    as_interval(x[c(1, 8)])
-    as_interval(x[c(1, 9, 10, 8)])
-    as_interval(x[10])
-    as_iv(x[c(1:3, 6)])
-    as_iv(x[c(4, 9)])
-    as_iv(x, on_misfit = "NA")
-    as_interval(.POSIXct(1, "UTC"))
-  })
+  expect_refusal(
+    as_interval(x[c(1, 8)]),
+    'Element 2 of `x` is empty, which an Interval cannot hold. Use `on_misfit = "na"` to make such elements NA.', class = "chronoset_error_misfit"
+  )
+  expect_refusal(
+    as_interval(x[c(1, 9, 10, 8)]),
+    'Element 2 of `x` has 2 spans, which an Interval cannot hold. Nor can it hold 2 more elements. Use `on_misfit = "na"` to make such elements NA.', class = "chronoset_error_misfit"
+  )
+  expect_refusal(
+    as_interval(x[10]),
+    'Element 1 of `x` starts at -Inf and ends at a finite time, which an Interval cannot hold. Use `on_misfit = "na"` to make such elements NA.', class = "chronoset_error_misfit"
+  )
+  expect_refusal(
+    as_iv(x[c(1:3, 6)]),
+    'Element 4 of `x` is an instant, which an ivs interval cannot hold. Use `on_misfit = "na"` to make such elements NA.', class = "chronoset_error_misfit"
+  )
+  expect_refusal(
+    as_iv(x[c(4, 9)]),
+    'Element 1 of `x` is an instant, which an ivs interval cannot hold. Nor can it hold 1 more element. Use `on_misfit = "na"` to make such elements NA.', class = "chronoset_error_misfit"
+  )
+  expect_refusal(
+    as_iv(x, on_misfit = "NA"),
+    '`on_misfit` must be one of "error" or "na", not "NA".'
+  )
+  expect_refusal(
+    as_interval(.POSIXct(1, "UTC")),
+    '`x` must be a span set, not a <POSIXct> object. Turn date-times into instants with `as_spanset()`.'
+  )
   expect_error(as_iv(x[8]), class = "chronoset_error_misfit")
   expect_identical(is.na(as_interval(x[8:10], on_misfit = "na")@.Data), c(TRUE, TRUE, TRUE))
 })

@@ -196,15 +196,40 @@ test_that("hand-worked splits and coverage", {
 
 test_that("join arguments are checked", {
   x <- SS(c(1, 2))
-  expect_snapshot(error = TRUE, {
-    span_locate_overlaps(x, x, type = "overlaps")
-    span_locate_overlaps(x, x, bounds = "[)")
-    span_locate_overlaps(x, x, no_match = "error")
-    span_locate_overlaps(x, x, no_match = FALSE)
-    span_locate_overlaps(x, x, multiple = NA_character_)
-    span_count_overlaps("x", x)
-    span_detect_overlaps(x, list(), type = c("any", "within"))
-    span_splits(1:3)
-    span_coverage(x = NULL)
-  })
+  expect_refusal(
+    span_locate_overlaps(x, x, type = "overlaps"),
+    '`type` must be one of "any", "within", "contains" or "equals", not "overlaps".'
+  )
+  expect_refusal(
+    span_locate_overlaps(x, x, bounds = "[)"),
+    '`bounds` must be one of "[]" or "()", not "[)".'
+  )
+  expect_refusal(
+    span_locate_overlaps(x, x, no_match = "error"),
+    '`no_match` must be NA or "drop", not "error".'
+  )
+  expect_refusal(
+    span_locate_overlaps(x, x, no_match = FALSE),
+    '`no_match` must be NA or "drop", not a logical vector.'
+  )
+  expect_refusal(
+    span_locate_overlaps(x, x, multiple = NA_character_),
+    '`multiple` must be one of "all", "first", "last" or "any", not NA.'
+  )
+  expect_refusal(
+    span_count_overlaps("x", x),
+    '`needles` must be a span set, an interval vector (lubridate or ivs) or a date-time vector (POSIXct, POSIXlt or Date), not a character vector. Convert numbers and strings with `as.POSIXct()`.'
+  )
+  expect_refusal(
+    span_detect_overlaps(x, list(), type = c("any", "within")),
+    '`type` must be one of "any", "within", "contains" or "equals", not a character vector of length 2.'
+  )
+  expect_refusal(
+    span_splits(1:3),
+    '`x` must be a span set, an interval vector (lubridate or ivs) or a date-time vector (POSIXct, POSIXlt or Date), not an integer vector. Convert numbers and strings with `as.POSIXct()`.'
+  )
+  expect_refusal(
+    span_coverage(x = NULL),
+    '`x` must be a span set, an interval vector (lubridate or ivs) or a date-time vector (POSIXct, POSIXlt or Date), not NULL.'
+  )
 })
