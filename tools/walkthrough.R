@@ -54,15 +54,26 @@ print(data.frame(
   blocks = lengths(span_lengths(busy)),
   busy_hours = hours(span_length(busy))
 ))
+# Busy hours per person per day: each person's busy time cut at Berlin's
+# midnights. The keys of span_squash_by() say which person each element is.
+busy_by <- span_squash_by(meetings$when, meetings$person, keys = TRUE)
+per_day <- span_by_period(busy_by$spans, "day")
+cat("\nBusy hours per person per day:\n")
+print(data.frame(person = busy_by$key[per_day$key], day = as.Date(per_day$period, tz = tz),
+                 hours = hours(per_day$length)))
 cat("\nBusy blocks on Monday and Tuesday (ann, bob, cem):\n")
 mon_tue <- spanset(at("2024-03-04 00:00"), at("2024-03-06 00:00"))
 print(span_intersect(busy, mon_tue, bounds = "()"), width = Inf)
 
 # ---- free time inside working hours ----------------------------------------
 
-# Working hours, Monday to Friday 09:00-17:00, as one span set.
-days <- format(as.Date("2024-03-04") + 0:4)
-work <- span_squash(spanset(at(paste(days, "09:00")), at(paste(days, "17:00"))))
+# Working hours, Monday to Friday 09:00-17:00 on Berlin's clock, as one span
+# set; Friday 8 March (International Women's Day) is a public holiday in
+# Berlin, so that day is taken out.
+work <- span_recurring("09:00", "17:00", as.Date("2024-03-04"), as.Date("2024-03-08"),
+                       days = 1:5, tzone = tz)
+holiday <- spanset(at("2024-03-08 00:00"), at("2024-03-09 00:00"))
+work <- span_setdiff(work, holiday)
 
 section("Working hours")
 print(work, width = Inf)
