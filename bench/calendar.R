@@ -1,13 +1,16 @@
 # span_recurring() and span_by_period() against their allocation floors and
 # against the fastest clock idiom on the same data, in one run.
-# `Rscript bench/calendar.R [rounds]`; ratios are time / chronoset time for
+# `Rscript bench/calendar.R [rounds] [rows] [spans]` (defaults 3, 1e5 rows for
+# span_recurring, 1e6 spans for span_by_period); ratios are time / chronoset time for
 # peers (above 1: chronoset is faster) and chronoset time / floor for floors.
 suppressPackageStartupMessages({
   library(chronoset)
   library(bench)
 })
 args <- commandArgs(trailingOnly = TRUE)
-rounds <- if (length(args)) as.integer(args[[1]]) else 3L
+rounds <- if (length(args) >= 1) as.integer(args[[1]]) else 3L
+n <- if (length(args) >= 2) as.numeric(args[[2]]) else 1e5
+m <- if (length(args) >= 3) as.numeric(args[[3]]) else 1e6
 
 Rcpp::cppFunction('
 List floor_record(IntegerVector size) {
@@ -79,7 +82,6 @@ tz <- "Europe/Berlin"
 
 # ---- span_recurring: a year of weekday windows for 100,000 rows ------------------
 
-n <- 1e5
 start <- as.Date("2023-01-01") + sample(0:730, n, TRUE)
 end <- start + 364
 from <- sample(6:10, n, TRUE) * 3600 + sample(c(0, 1800), n, TRUE)
@@ -118,13 +120,12 @@ exprs <- list(
   `allocating the result (C)` = quote(floor_record(sizes))
 )
 if (requireNamespace("clock", quietly = TRUE)) exprs$`clock, vectorised` <- quote(clock_recurring())
-report("span_recurring, 1e5 rows x 1 year of weekdays", rounds_of(exprs, rounds),
+report(sprintf("span_recurring, %g rows x 1 year of weekdays", n), rounds_of(exprs, rounds),
        floor_names = "allocating the result (C)")
 rm(res)
 
 # ---- span_by_period: 1e6 spans of up to two days, by day ------------------------------
 
-m <- 1e6
 s <- as.double(as.POSIXct("2024-01-01", tz = tz)) + sort(runif(m, 0, 3 * 365 * 86400))
 x <- spanset(.POSIXct(s, tz), .POSIXct(s + runif(m, 0, 2 * 86400), tz))
 p <- span_by_period(x, "day")
@@ -135,5 +136,5 @@ exprs <- list(
   span_by_period = quote(span_by_period(x, "day")),
   `allocating the output frame (C)` = quote(floor_frame(piece_sizes))
 )
-report("span_by_period, 1e6 spans by day", rounds_of(exprs, rounds),
+report(sprintf("span_by_period, %g spans by day", m), rounds_of(exprs, rounds),
        floor_names = "allocating the output frame (C)")
