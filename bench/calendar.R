@@ -1,7 +1,8 @@
 # span_recurring() and span_by_period() against their allocation floors and
 # against the fastest clock idiom on the same data, in one run.
-# `Rscript bench/calendar.R [rounds] [rows] [spans]` (defaults 3, 1e5 rows for
-# span_recurring, 1e6 spans for span_by_period); ratios are time / chronoset time for
+# `Rscript bench/calendar.R [rounds] [rows] [spans] [peer]` (defaults 3, 1e5
+# rows for span_recurring, 1e6 spans for span_by_period, "clock"; "none"
+# leaves out the clock idiom, which takes minutes at 1e5 rows); ratios are time / chronoset time for
 # peers (above 1: chronoset is faster) and chronoset time / floor for floors.
 suppressPackageStartupMessages({
   library(chronoset)
@@ -11,6 +12,7 @@ args <- commandArgs(trailingOnly = TRUE)
 rounds <- if (length(args) >= 1) as.integer(args[[1]]) else 3L
 n <- if (length(args) >= 2) as.numeric(args[[2]]) else 1e5
 m <- if (length(args) >= 3) as.numeric(args[[3]]) else 1e6
+use_clock <- (length(args) < 4 || args[[4]] == "clock") && requireNamespace("clock", quietly = TRUE)
 
 Rcpp::cppFunction('
 List floor_record(IntegerVector size) {
@@ -110,7 +112,7 @@ clock_recurring <- function() {
 res <- span_recurring(from, to, start, end, days = 1:5, tzone = tz)
 sizes <- span_size(res)
 cat(sprintf("span_recurring: %d rows, %.1f million spans\n", n, sum(sizes) / 1e6))
-if (requireNamespace("clock", quietly = TRUE)) {
+if (use_clock) {
   chk <- clock_recurring()
   stopifnot(identical(chk$starts, vctrs::field(res, "starts")), identical(chk$ends, vctrs::field(res, "ends")))
   rm(chk)
@@ -119,7 +121,7 @@ exprs <- list(
   span_recurring = quote(span_recurring(from, to, start, end, days = 1:5, tzone = tz)),
   `allocating the result (C)` = quote(floor_record(sizes))
 )
-if (requireNamespace("clock", quietly = TRUE)) exprs$`clock, vectorised` <- quote(clock_recurring())
+if (use_clock) exprs$`clock, vectorised` <- quote(clock_recurring())
 report(sprintf("span_recurring, %g rows x 1 year of weekdays", n), rounds_of(exprs, rounds),
        floor_names = "allocating the result (C)")
 rm(res)

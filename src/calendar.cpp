@@ -303,10 +303,15 @@ SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Per
   std::vector<std::size_t>& row_end = scratch<std::size_t>();
   std::vector<double>& piece_start = scratch<double>();
   std::vector<double>& piece_end = scratch<double>();
-  row_key.reserve(n);
-  row_period.reserve(n);
-  row_length.reserve(n);
-  row_end.reserve(n);
+  // Most elements touch one or two periods; room for two each spares the
+  // copies of growing the scratch in steps.
+  const std::size_t guess = 2 * static_cast<std::size_t>(n);
+  row_key.reserve(guess);
+  row_period.reserve(guess);
+  row_length.reserve(guess);
+  row_end.reserve(guess);
+  piece_start.reserve(guess);
+  piece_end.reserve(guess);
 
   int kl = 0, ks = 0;
   // Period boundaries: a local start the clocks skip begins the period when
