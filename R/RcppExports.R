@@ -29,6 +29,18 @@ spanset_lengths_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_lengths_cpp`, size, starts, ends)
 }
 
+time_of_day_cpp <- function(x, arg) {
+    .Call(`_chronoset_time_of_day_cpp`, x, arg)
+}
+
+span_recurring_cpp <- function(from, to, start, end, days, size, tzone, nonexistent, ambiguous) {
+    .Call(`_chronoset_span_recurring_cpp`, from, to, start, end, days, size, tzone, nonexistent, ambiguous)
+}
+
+spanset_by_period_cpp <- function(size, starts, ends, tzone, unit, step, week_start) {
+    .Call(`_chronoset_spanset_by_period_cpp`, size, starts, ends, tzone, unit, step, week_start)
+}
+
 as_spanset_intvl_cpp <- function(start, span) {
     .Call(`_chronoset_as_spanset_intvl_cpp`, start, span)
 }

@@ -80,6 +80,14 @@ a point or instant of \code{x} must lie strictly inside a span of \code{y} to be
 within it. Results are still written as closed spans, in normal form.
 }
 
+\section{Calendar periods}{
+
+\code{\link[=span_by_period]{span_by_period()}} reads calendar periods (hours, days, months, ...) as
+closed-open: a period holds its start but not its end. A span that ends
+exactly at midnight gives no row for the next day, and an instant at
+midnight belongs to the day that it begins.
+}
+
 \section{Missing and empty elements}{
 
 A missing element on either side gives a missing result. An empty element

@@ -95,6 +95,51 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// time_of_day_cpp
+Rcpp::NumericVector time_of_day_cpp(SEXP x, chronoset::StringArg arg);
+RcppExport SEXP _chronoset_time_of_day_cpp(SEXP xSEXP, SEXP argSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type arg(argSEXP);
+    rcpp_result_gen = Rcpp::wrap(time_of_day_cpp(x, arg));
+    return rcpp_result_gen;
+END_RCPP
+}
+// span_recurring_cpp
+Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::Doubles start, chronoset::Doubles end, SEXP days, double size, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous);
+RcppExport SEXP _chronoset_span_recurring_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP startSEXP, SEXP endSEXP, SEXP daysSEXP, SEXP sizeSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type from(fromSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type to(toSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type days(daysSEXP);
+    Rcpp::traits::input_parameter< double >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type nonexistent(nonexistentSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type ambiguous(ambiguousSEXP);
+    rcpp_result_gen = Rcpp::wrap(span_recurring_cpp(from, to, start, end, days, size, tzone, nonexistent, ambiguous));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_by_period_cpp
+Rcpp::List spanset_by_period_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg unit, double step, int week_start);
+RcppExport SEXP _chronoset_spanset_by_period_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP unitSEXP, SEXP stepSEXP, SEXP week_startSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type unit(unitSEXP);
+    Rcpp::traits::input_parameter< double >::type step(stepSEXP);
+    Rcpp::traits::input_parameter< int >::type week_start(week_startSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_by_period_cpp(size, starts, ends, tzone, unit, step, week_start));
+    return rcpp_result_gen;
+END_RCPP
+}
 // as_spanset_intvl_cpp
 Rcpp::List as_spanset_intvl_cpp(chronoset::Doubles start, chronoset::Doubles span);
 RcppExport SEXP _chronoset_as_spanset_intvl_cpp(SEXP startSEXP, SEXP spanSEXP) {
@@ -1272,6 +1317,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_points_cpp", (DL_FUNC) &_chronoset_spanset_points_cpp, 3},
     {"_chronoset_spanset_length_cpp", (DL_FUNC) &_chronoset_spanset_length_cpp, 3},
     {"_chronoset_spanset_lengths_cpp", (DL_FUNC) &_chronoset_spanset_lengths_cpp, 3},
+    {"_chronoset_time_of_day_cpp", (DL_FUNC) &_chronoset_time_of_day_cpp, 2},
+    {"_chronoset_span_recurring_cpp", (DL_FUNC) &_chronoset_span_recurring_cpp, 9},
+    {"_chronoset_spanset_by_period_cpp", (DL_FUNC) &_chronoset_spanset_by_period_cpp, 7},
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},

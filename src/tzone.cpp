@@ -3,6 +3,9 @@
 #include <Rcpp.h>
 #include <tzdb/tzdb.h>
 
+#include <chrono>
+#include <cmath>
+
 #include "chronoset_types.h"
 #include "entry.h"
 
@@ -17,6 +20,7 @@ bool tzdb_ready = false;
 
 SEXP fetch_locate_zone(void*) {
   R_GetCCallable("tzdb", "api_locate_zone");
+  R_GetCCallable("tzdb", "api_get_sys_info");
   return R_NilValue;
 }
 
@@ -26,7 +30,7 @@ SEXP fetch_locate_zone(void*) {
 // fetch must be certain to succeed before the header is reached:
 //  - the namespace is loaded through an R call whose error comes back as a
 //    C++ exception (tzdb's load hook also points it at its database);
-//  - the entry point is then fetched once outside any static, with R's jump
+//  - the entry points are then fetched once outside any static, with R's jump
 //    caught and replayed after our frames are unwound.
 void ensure_tzdb() {
   if (tzdb_ready) return;
@@ -43,6 +47,31 @@ bool zone_is_known(const std::string& name) {
   ensure_tzdb();
   const date::time_zone* zone = nullptr;
   return tzdb::locate_zone(name, zone);
+}
+
+bool zone_segments(const std::string& name, double lo, double hi, std::vector<double>& begin,
+                   std::vector<double>& end, std::vector<double>& offset) {
+  ensure_tzdb();
+  const date::time_zone* zone = nullptr;
+  if (!tzdb::locate_zone(name, zone)) return false;
+  using std::chrono::seconds;
+  date::sys_info info;
+  long long t = static_cast<long long>(std::floor(lo));
+  const long long stop_at = static_cast<long long>(std::ceil(hi));
+  // A zone changes its offset at most a few times a year, so even ten
+  // thousand years stay a small table; the cap only stops a runaway rule.
+  for (int guard = 0; guard < 1000000; ++guard) {
+    if (!tzdb::get_sys_info(date::sys_seconds(seconds(t)), zone, info)) {
+      stop("The time zone database could not describe \"%s\".", name.c_str());
+    }
+    begin.push_back(static_cast<double>(info.begin.time_since_epoch().count()));
+    end.push_back(static_cast<double>(info.end.time_since_epoch().count()));
+    offset.push_back(static_cast<double>(info.offset.count()));
+    const long long next = info.end.time_since_epoch().count();
+    if (next > stop_at || next <= t) break;
+    t = next;
+  }
+  return true;
 }
 
 }  // namespace chronoset

@@ -42,7 +42,17 @@ rand_operand <- function(kind, n) {
                         simplify = FALSE)),
     fmt = fmt_operand(n),
     iso = fmt_operand(n)[1:2],
-    txt = list(rand_text(n))
+    txt = list(rand_text(n)),
+    tod = list(sample(c("09:00", "9:30", "24:00", "24:01", "12:30:15", "", NA, "ab:cd"), n, replace = TRUE)),
+    sched = list(sample(c(0, 3600, 86400, NA, 1.5), n, TRUE), sample(c(0, 7200, 86400, NA), n, TRUE),
+                 sample(c(17000, 19800, 15000, NA), n, TRUE), sample(c(17005, 19810, 14000, NA), n, TRUE),
+                 replicate(n, sample(c(1:7, NA), sample(0:3, 1)), simplify = FALSE), n,
+                 sample(c("UTC", "Europe/Berlin", "Pacific/Apia", "America/Sao_Paulo"), 1),
+                 sample(c("roll-forward", "roll-backward", "NA", "error"), 1),
+                 sample(c("earliest", "latest", "NA", "error"), 1)),
+    period = list(sample(c("UTC", "Europe/Berlin", "Australia/Lord_Howe"), 1),
+                  sample(c("seconds", "day", "week", "month"), 1), sample(c(1, 3, 12, 900, 3600), 1),
+                  sample(1:7, 1))
   )
 }
 

@@ -54,15 +54,25 @@ print(data.frame(
   blocks = lengths(span_lengths(busy$spans)),
   busy_hours = hours(span_length(busy$spans))
 ))
+# Busy hours per person per day: each person's busy time cut at Berlin's
+# midnights; the period rows keep the position of their person in `busy`.
+per_day <- span_by_period(busy$spans, "day")
+cat("\nBusy hours per person per day:\n")
+print(data.frame(person = busy$person[per_day$key], day = as.Date(per_day$period, tz = tz),
+                 hours = hours(per_day$length)))
 cat("\nBusy blocks on Monday and Tuesday (", paste(busy$person, collapse = ", "), "):\n", sep = "")
 mon_tue <- spanset(at("2024-03-04 00:00"), at("2024-03-06 00:00"))
 print(span_intersect(busy$spans, mon_tue, bounds = "()"), width = Inf)
 
 # ---- free time inside working hours ----------------------------------------
 
-# Working hours, Monday to Friday 09:00-17:00, as one span set.
-days <- format(as.Date("2024-03-04") + 0:4)
-work <- span_squash(spanset(at(paste(days, "09:00")), at(paste(days, "17:00"))))
+# Working hours, Monday to Friday 09:00-17:00 on Berlin's clock, as one span
+# set; Friday 8 March (International Women's Day) is a public holiday in
+# Berlin, so that day is taken out.
+work <- span_recurring("09:00", "17:00", as.Date("2024-03-04"), as.Date("2024-03-08"),
+                       days = 1:5, tzone = tz)
+holiday <- spanset(at("2024-03-08 00:00"), at("2024-03-09 00:00"))
+work <- span_setdiff(work, holiday)
 
 section("Working hours")
 print(work, width = Inf)
@@ -110,10 +120,9 @@ section("Proposed appointments")
 print(proposals[c("person", "when", "clash", "in_hours", "verdict")])
 
 # Which meetings does each proposal clash with? One join of all proposals
-# against all meetings, rather than every proposal paired with every meeting;
-# the pairs then keep those where the meeting is the proposer's own.
-hits <- span_locate_overlaps(proposals$when, meetings$when, bounds = "()", no_match = "drop")
-hits <- hits[proposals$person[hits$needles] == meetings$person[hits$haystack], ]
+# against all meetings, matching only within each person.
+hits <- span_locate_overlaps(proposals$when, meetings$when, bounds = "()", no_match = "drop",
+                             needles_by = proposals$person, haystack_by = meetings$person)
 cat("\nClashes, proposal against meeting:\n")
 print(data.frame(
   person = proposals$person[hits$needles],
@@ -127,7 +136,7 @@ print(data.frame(
 # qualify for it.
 slots_long <- span_unnest(free)
 slots <- spanset(slots_long$start, slots_long$end)
-slot_person <- people[slots_long$key]
+slot_person <- busy$person[slots_long$key]
 clashing <- which(proposals$clash)
 next_slot <- vapply(clashing, function(i) {
   fits <- which(slot_person == proposals$person[i] &

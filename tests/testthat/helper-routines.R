@@ -12,6 +12,9 @@
 #   iso  start_offset, end_offset (after an ss)
 #   txt  a character vector of span sets in text form
 #   dist a single distance limit in seconds
+#   tod  times of day (strings)
+#   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous
+#   period tzone, unit, step, week_start (after an ss)
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -72,7 +75,9 @@ routine_kinds <- local({
     pair("distance"),
     list(
       spanset_spanset_locate_nearest_cpp = c("ss", "ss", "str", "dist", "str", "flag"),
-      point_spanset_locate_nearest_cpp = c("pt", "ss", "str", "dist", "str", "flag")
+      point_spanset_locate_nearest_cpp = c("pt", "ss", "str", "dist", "str", "flag"),
+      time_of_day_cpp = c("tod", "str"), span_recurring_cpp = "sched",
+      spanset_by_period_cpp = c("ss", "period")
     )
   )
 })
@@ -121,6 +126,11 @@ valid_operand <- function(kind, n) {
                    length.out = n)),
     keys = list(rep(1:2, length.out = n), rep(c(2L, 2L, 1L), length.out = n), 3L),
     key = list(rep(c(1L, 3L), length.out = n), 3L),
+    tod = list(rep(c("09:00", NA, "24:00", "12:30:15"), length.out = n)),
+    sched = list(rep(9 * 3600, n), rep(c(17 * 3600, 3600), length.out = n), rep(19800, n),
+                 19800 + seq_len(n) %% 9 - 1, as.list(rep(c(1, 6, 3), length.out = n)), n,
+                 "Europe/Berlin", "roll-forward", "earliest"),
+    period = list("Europe/Berlin", "month", 3, 1L),
     fmt = {
       # one value per span of the "ss" operand above
       spans <- if (n == 3) 1L else n
@@ -305,6 +315,48 @@ malformed_rows <- function(routine, n = 20) {
         add(paste("shift", bad), k, list(replace(v[[1]], 5, bad)),
             sprintf("`by[5]` is %s, but a shift must be a finite number of seconds or NA.", format(bad)))
       }
+    }
+    if (kind == "tod") {
+      add("time 25:00", k, list(replace(v[[1]], 5, "25:00")),
+          "`[][5]` is \"25:00\", not a time of day from \"00:00\" to \"24:00\" (\"HH:MM\", \"HH:MM:SS\" or seconds after midnight).")
+      add("times as a list", k, list(as.list(v[[1]])), "`[]` must be times of day, not a list vector.")
+    }
+    if (kind == "sched") {
+      nm <- c("from", "to", "start", "end", "days")
+      for (j in 1:5) {
+        w <- v; w[[j]] <- w[[j]][1:3]
+        add(paste(nm[j], "of length 3"), k, w, sprintf("`%s` has size 3, but the rows number %d.", nm[j], n))
+      }
+      w <- v; w[[5]][[4]] <- c(1, 8)
+      add("weekday 8", k, w, "`days[[4]][2]` is 8, not an ISO weekday from 1 (Monday) to 7 (Sunday).")
+      w <- v; w[[5]][[4]] <- "1"
+      add("weekday of type character", k, w, "`days[[4]]` must hold weekday numbers from 1 to 7, not a character vector.")
+      w <- v; w[[5]] <- c(1, 0)
+      add("shared weekday 0", k, w, "`days[2]` is 0, not an ISO weekday from 1 (Monday) to 7 (Sunday).")
+      w <- v; w[[3]][5] <- 1e7
+      add("start past year 9999", k, w, "`start[5]` is 1e+07 days after 1970-01-01, outside the years 1 to 9999.")
+      w <- v; w[[6]] <- -1
+      add("negative size", k, w, "`size` must be a row count.")
+      w <- v; w[[7]] <- "Not/AZone"
+      add("unknown zone", k, w, "`tzone` is \"Not/AZone\", which is not a known time zone name.")
+      w <- v; w[[7]] <- NA_character_
+      add("NA zone", k, w, "`tzone` must be a time zone name, not NA.")
+      w <- v; w[[8]] <- "skip"
+      add("nonexistent skip", k, w, "`nonexistent` must be one of \"roll-forward\", \"roll-backward\", \"NA\" or \"error\".")
+      w <- v; w[[9]] <- NA_character_
+      add("ambiguous NA", k, w, "`ambiguous` must be one of \"earliest\", \"latest\", \"NA\" or \"error\".")
+    }
+    if (kind == "period") {
+      w <- v; w[[2]] <- "fortnight"
+      add("unit fortnight", k, w, "`unit` must be \"seconds\", \"day\", \"week\" or \"month\".")
+      w <- v; w[[3]] <- 2
+      add("two months", k, w, "`step` must be 1, 3 or 12 months.")
+      w <- v; w[[2]] <- "seconds"; w[[3]] <- 1
+      add("one second", k, w, "`step` must be from 60 to 86400 seconds.")
+      w <- v; w[[2]] <- "week"; w[[4]] <- 8L
+      add("week_start 8", k, w, "`week_start` must be a weekday from 1 to 7.")
+      w <- v; w[[1]] <- "Not/AZone"
+      add("unknown zone", k, w, "`tzone` is \"Not/AZone\", which is not a known time zone name.")
     }
     if (kind == "runs") {
       for (pos in list(0L, -1L, n + 1L, NA_integer_)) {

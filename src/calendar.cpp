@@ -1,0 +1,567 @@
+#include "calendar.h"
+
+#include <tzdb/date.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "buffer.h"
+#include "chronoset_types.h"
+#include "tzone.h"
+#include "views.h"
+
+namespace chronoset {
+
+ZoneTable::ZoneTable(const std::string& name, const char* arg, double lo, double hi, Nonexistent ne,
+                     Ambiguous amb)
+    : nonexistent(ne), ambiguous(amb) {
+  std::vector<double>& b = scratch<double>();
+  std::vector<double>& e = scratch<double>();
+  std::vector<double>& o = scratch<double>();
+  if (!zone_segments(name, lo, hi, b, e, o)) {
+    stop("`%s` is \"%s\", which is not a known time zone name.", arg, name.c_str());
+  }
+  std::vector<double>& lb = scratch<double>();
+  std::vector<double>& le = scratch<double>();
+  n = static_cast<int>(b.size());
+  lb.resize(n);
+  le.resize(n);
+  for (int k = 0; k < n; ++k) {
+    lb[k] = b[k] + o[k];
+    le[k] = e[k] + o[k];
+  }
+  begin = b.data();
+  end = e.data();
+  offset = o.data();
+  local_begin = lb.data();
+  local_end = le.data();
+}
+
+namespace {
+
+// Civil dates through the date library, on whole days since 1970-01-01.
+date::year_month_day civil(double day) {
+  return date::year_month_day(date::sys_days(date::days(static_cast<int>(day))));
+}
+
+double days_of(int year, int month) {
+  const date::sys_days d(date::year(year) / date::month(static_cast<unsigned>(month)) / 1);
+  return static_cast<double>(d.time_since_epoch().count());
+}
+
+long floor_div(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+}  // namespace
+
+double MonthPeriods::floor(double L) const {
+  const date::year_month_day ymd = civil(std::floor(L / kDay));
+  long m = static_cast<long>(static_cast<int>(ymd.year())) * 12 +
+           static_cast<long>(static_cast<unsigned>(ymd.month())) - 1;
+  m = floor_div(m, step) * step;
+  const long y = floor_div(m, 12);
+  return days_of(static_cast<int>(y), static_cast<int>(m - y * 12 + 1)) * kDay;
+}
+
+double MonthPeriods::next(double B) const {
+  const date::year_month_day ymd = civil(std::floor(B / kDay));
+  const long m = static_cast<long>(static_cast<int>(ymd.year())) * 12 +
+                 static_cast<long>(static_cast<unsigned>(ymd.month())) - 1 + step;
+  const long y = floor_div(m, 12);
+  return days_of(static_cast<int>(y), static_cast<int>(m - y * 12 + 1)) * kDay;
+}
+
+void stop_period_infinite(R_xlen_t i, double value) {
+  stop("`x[%lld]` reaches %s, which no calendar period holds. Intersect `x` with a finite "
+       "window first, e.g. `span_intersect(x, spanset(from, to))`.",
+       static_cast<long long>(i) + 1, value > 0 ? "Inf" : "-Inf");
+}
+
+void stop_period_out_of_range(R_xlen_t i, double value) {
+  stop("`x[%lld]` reaches %.0f seconds, outside the years 1 to 9999 that calendar periods cover.",
+       static_cast<long long>(i) + 1, value);
+}
+
+namespace {
+
+// ---- times of day ----------------------------------------------------------------
+
+[[noreturn]] void stop_time_of_day(const char* arg, R_xlen_t i, const char* got) {
+  stop("`%s[%lld]` is %s, not a time of day from \"00:00\" to \"24:00\" (\"HH:MM\", "
+       "\"HH:MM:SS\" or seconds after midnight).",
+       arg, static_cast<long long>(i) + 1, got);
+}
+
+// "H:MM", "HH:MM" or "HH:MM:SS" as seconds, or -1.
+double parse_time_of_day(const char* s) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  int h = 0, p = 0;
+  if (!digit(s[p])) return -1;
+  h = s[p++] - '0';
+  if (digit(s[p])) h = h * 10 + (s[p++] - '0');
+  if (s[p++] != ':' || !digit(s[p]) || !digit(s[p + 1])) return -1;
+  const int m = (s[p] - '0') * 10 + (s[p + 1] - '0');
+  p += 2;
+  int sec = 0;
+  if (s[p] == ':') {
+    if (!digit(s[p + 1]) || !digit(s[p + 2])) return -1;
+    sec = (s[p + 1] - '0') * 10 + (s[p + 2] - '0');
+    p += 3;
+  }
+  if (s[p] != '\0' || m > 59 || sec > 59) return -1;
+  const double v = h * 3600.0 + m * 60.0 + sec;
+  return v > kDay ? -1 : v;
+}
+
+// ---- weekdays ----------------------------------------------------------------------
+
+// A set of ISO weekdays as bits 0 (Monday) to 6; kNaMask for a missing set.
+constexpr unsigned char kNaMask = 0x80;
+
+[[noreturn]] void stop_weekday(const std::string& where, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", value);
+  stop("`%s` is %s, not an ISO weekday from 1 (Monday) to 7 (Sunday).", where.c_str(), buf);
+}
+
+unsigned char weekday_mask(SEXP v, const std::string& arg) {
+  if (TYPEOF(v) == LGLSXP) {
+    // A bare NA is a missing set of weekdays; TRUE or FALSE name no day.
+    const R_xlen_t m = XLENGTH(v);
+    for (R_xlen_t j = 0; j < m; ++j) {
+      if (LOGICAL_RO(v)[j] != NA_LOGICAL) stop("`%s` must hold weekday numbers, not logical values.", arg.c_str());
+    }
+    return m > 0 ? kNaMask : 0;
+  }
+  if (TYPEOF(v) != INTSXP && TYPEOF(v) != REALSXP) {
+    stop("`%s` must hold weekday numbers from 1 to 7, not a %s vector.", arg.c_str(),
+         Rf_type2char(TYPEOF(v)));
+  }
+  unsigned char mask = 0;
+  const R_xlen_t m = XLENGTH(v);
+  for (R_xlen_t j = 0; j < m; ++j) {
+    double d;
+    if (TYPEOF(v) == INTSXP) {
+      const int x = INTEGER_RO(v)[j];
+      d = x == NA_INTEGER ? NA_REAL : x;
+    } else {
+      d = REAL_RO(v)[j];
+    }
+    if (std::isnan(d)) {
+      mask |= kNaMask;
+      continue;
+    }
+    if (!(d >= 1 && d <= 7 && d == std::floor(d))) {
+      stop_weekday(arg + "[" + std::to_string(static_cast<long long>(j) + 1) + "]", d);
+    }
+    mask |= static_cast<unsigned char>(1u << (static_cast<int>(d) - 1));
+  }
+  return mask;
+}
+
+// ---- recurring windows ------------------------------------------------------------
+
+Nonexistent nonexistent_of(const StringArg& x) {
+  if (x.equals("roll-forward")) return Nonexistent::roll_forward;
+  if (x.equals("roll-backward")) return Nonexistent::roll_backward;
+  if (x.equals("NA")) return Nonexistent::na;
+  if (x.equals("error")) return Nonexistent::error;
+  stop("`nonexistent` must be one of \"roll-forward\", \"roll-backward\", \"NA\" or \"error\".");
+}
+
+Ambiguous ambiguous_of(const StringArg& x) {
+  if (x.equals("earliest")) return Ambiguous::earliest;
+  if (x.equals("latest")) return Ambiguous::latest;
+  if (x.equals("NA")) return Ambiguous::na;
+  if (x.equals("error")) return Ambiguous::error;
+  stop("`ambiguous` must be one of \"earliest\", \"latest\", \"NA\" or \"error\".");
+}
+
+std::string format_local(double L) {
+  const double day = std::floor(L / kDay);
+  const date::year_month_day ymd = civil(day);
+  const double s = L - day * kDay;
+  const int h = static_cast<int>(s / 3600), m = static_cast<int>((s - h * 3600) / 60);
+  const int sec = static_cast<int>(s - h * 3600 - m * 60);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), h, m, sec);
+  return buf;
+}
+
+[[noreturn]] void stop_unresolved(Resolved r, bool is_from, R_xlen_t i, double L,
+                                  const std::string& zone) {
+  const std::string when = format_local(L);
+  if (r == Resolved::nonexistent) {
+    stop("The window of row %lld %s at %s, a local time that does not exist in \"%s\" (the "
+         "clocks skip it). Choose another `nonexistent`, such as \"roll-forward\".",
+         static_cast<long long>(i) + 1, is_from ? "starts" : "ends", when.c_str(), zone.c_str());
+  }
+  stop("The window of row %lld %s at %s, a local time that occurs twice in \"%s\" (the clocks "
+       "go back). Choose another `ambiguous`, such as \"earliest\".",
+       static_cast<long long>(i) + 1, is_from ? "starts" : "ends", when.c_str(), zone.c_str());
+}
+
+// A recycled argument: its values and a stride of 0 (size 1) or 1 (size n),
+// so the row loop reads every argument the same way.
+struct Column {
+  const double* v;
+  R_xlen_t stride;
+  double operator[](R_xlen_t i) const { return v[i * stride]; }
+};
+
+Column column(const Doubles& x, const char* arg, R_xlen_t n) {
+  const R_xlen_t m = x.size();
+  if (m != 1 && m != n) {
+    stop("`%s` has size %lld, but the rows number %lld.", arg, static_cast<long long>(m),
+         static_cast<long long>(n));
+  }
+  return Column{x.data(), m == 1 ? 0 : 1};
+}
+
+void check_dates(const Column& c, const char* arg, R_xlen_t n, double& lo, double& hi) {
+  const R_xlen_t m = c.stride ? n : (n > 0 ? 1 : 0);
+  for (R_xlen_t i = 0; i < m; ++i) {
+    const double d = c.v[i];
+    if (std::isnan(d)) continue;
+    if (!(d >= kFirstDay && d < kLastDay + 1)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", d);
+      stop("`%s[%lld]` is %s days after 1970-01-01, outside the years 1 to 9999.", arg,
+           static_cast<long long>(i) + 1, buf);
+    }
+    if (d < lo) lo = d;
+    if (d > hi) hi = d;
+  }
+}
+
+SEXP recurring_impl(const Column& from, const Column& to, const Column& start, const Column& end,
+                    const unsigned char* masks, R_xlen_t mask_stride, R_xlen_t n,
+                    const ZoneTable& zone, const std::string& zone_name) {
+  SpansetBuffer out(n, 512);
+  int k = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double f = from[i], t = to[i], s = start[i], e = end[i];
+    const unsigned char mask = masks[i * mask_stride];
+    if (std::isnan(f) || std::isnan(t) || std::isnan(s) || std::isnan(e) || (mask & kNaMask)) {
+      out.add_na_element();
+      add_work(1);
+      continue;
+    }
+    const double first = std::floor(s), last = std::floor(e);
+    if (first > last || mask == 0) {
+      out.add_empty_element();
+      add_work(1);
+      continue;
+    }
+    // A window ends the next day when `to` is not after `from`.
+    const double length = t > f ? t - f : t + kDay - f;
+    int wd = iso_weekday(first);
+    bool missing = false;
+    for (double d = first; d <= last; d += 1) {
+      if (mask & (1u << (wd - 1))) {
+        const double ls = d * kDay + f, le = ls + length;
+        double a, b;
+        const Resolved ra = zone.to_sys(ls, k, a);
+        const Resolved rb = zone.to_sys(le, k, b);
+        if (ra != Resolved::ok || rb != Resolved::ok) {
+          const bool is_from = ra != Resolved::ok;
+          const Resolved r = is_from ? ra : rb;
+          if ((r == Resolved::nonexistent && zone.nonexistent == Nonexistent::error) ||
+              (r == Resolved::ambiguous && zone.ambiguous == Ambiguous::error)) {
+            stop_unresolved(r, is_from, i, is_from ? ls : le, zone_name);
+          }
+          missing = true;
+          break;
+        }
+        out.join_span(a, b);
+      }
+      wd = wd == 7 ? 1 : wd + 1;
+    }
+    if (missing) {
+      out.pending_starts.clear();
+      out.pending_ends.clear();
+      out.add_na_element();
+    } else {
+      out.finish_element();
+    }
+    add_work(static_cast<std::size_t>(last - first) + 1);
+  }
+  return out.get_results();
+}
+
+// ---- periods --------------------------------------------------------------------
+
+// One pass over the spans writes the rows and their pieces to scratch, then
+// the columns are allocated at their final length and filled from it.
+template <class Periods>
+SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods) {
+  const R_xlen_t n = x.length();
+  std::vector<int>& row_key = scratch<int>();
+  std::vector<double>& row_period = scratch<double>();
+  std::vector<double>& row_length = scratch<double>();
+  std::vector<std::size_t>& row_end = scratch<std::size_t>();
+  std::vector<double>& piece_start = scratch<double>();
+  std::vector<double>& piece_end = scratch<double>();
+  // Most elements touch one or two periods; room for two each spares the
+  // copies of growing the scratch in steps.
+  const std::size_t guess = 2 * static_cast<std::size_t>(n);
+  row_key.reserve(guess);
+  row_period.reserve(guess);
+  row_length.reserve(guess);
+  row_end.reserve(guess);
+  piece_start.reserve(guess);
+  piece_end.reserve(guess);
+
+  int kl = 0, ks = 0;
+  // Period boundaries: a local start the clocks skip begins the period when
+  // they resume; one they show twice begins it the first time.
+  auto sys = [&](double B) {
+    double out;
+    zone.to_sys(B, ks, out);
+    return out;
+  };
+
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = x.element(i);
+    add_work(work_of(e));
+    if (e.is_na || e.size == 0) continue;
+    const double lo = e.starts[0], hi = e.ends[e.size - 1];
+    if (!std::isfinite(lo)) stop_period_infinite(i, lo);
+    if (!std::isfinite(hi)) stop_period_infinite(i, hi);
+    if (lo < kFirstDay * kDay) stop_period_out_of_range(i, lo);
+    if (hi >= (kLastDay + 1) * kDay) stop_period_out_of_range(i, hi);
+    const int key = static_cast<int>(i) + 1;
+
+    bool open = false;
+    double B = 0, P = 0, Pn = 0, len = 0;
+    auto close_row = [&]() {
+      row_key.push_back(key);
+      row_period.push_back(P);
+      row_length.push_back(len);
+      row_end.push_back(piece_start.size());
+      len = 0;
+    };
+    auto add_piece = [&](double a, double b) {
+      piece_start.push_back(a);
+      piece_end.push_back(b);
+      len += b - a;
+    };
+    for (int j = 0; j < e.size; ++j) {
+      double s = e.starts[j];
+      const double en = e.ends[j];
+      if (!open || s >= Pn) {
+        if (open) close_row();
+        // The period that holds s: the one its local time names, moved to
+        // the one whose boundaries (as resolved) bracket it.
+        B = periods.floor(zone.to_local(s, kl));
+        P = sys(B);
+        while (P > s) {
+          B = periods.floor(B - 1);
+          P = sys(B);
+        }
+        Pn = sys(periods.next(B));
+        while (Pn <= s) {
+          B = periods.next(B);
+          P = Pn;
+          Pn = sys(periods.next(B));
+        }
+        open = true;
+      }
+      // A span that ends on a boundary ends in the period before it.
+      while (en > Pn) {
+        add_piece(s, Pn);
+        close_row();
+        s = Pn;
+        do {
+          B = periods.next(B);
+          P = Pn;
+          Pn = sys(periods.next(B));
+        } while (Pn <= P);
+        add_work(1);
+      }
+      add_piece(s, en);
+    }
+    close_row();
+  }
+
+  const std::size_t rows = row_key.size();
+  if (rows > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(rows));
+  const R_xlen_t m = static_cast<R_xlen_t>(rows);
+  SEXP key = protect(Rf_allocVector(INTSXP, m));
+  SEXP period = protect(Rf_allocVector(REALSXP, m));
+  SEXP length = protect(Rf_allocVector(REALSXP, m));
+  if (m > 0) {
+    std::memcpy(INTEGER(key), row_key.data(), sizeof(int) * rows);
+    std::memcpy(REAL(period), row_period.data(), sizeof(double) * rows);
+    std::memcpy(REAL(length), row_length.data(), sizeof(double) * rows);
+  }
+  SpansetBuffer out(m, 8);
+  std::size_t p = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t q = row_end[r];
+    if (q - p == 1) {
+      out.add_scalar_element(piece_start[p], piece_end[p]);
+    } else {
+      for (; p < q; ++p) out.add_span(piece_start[p], piece_end[p]);
+      out.finish_element();
+    }
+    p = q;
+    add_work(1);
+  }
+  SEXP rec = out.get_results();
+  SEXP res = protect(Rf_allocVector(VECSXP, 4));
+  SET_VECTOR_ELT(res, 0, key);
+  SET_VECTOR_ELT(res, 1, period);
+  SET_VECTOR_ELT(res, 2, rec);
+  SET_VECTOR_ELT(res, 3, length);
+  SEXP nms = protect(Rf_allocVector(STRSXP, 4));
+  SET_STRING_ELT(nms, 0, Rf_mkChar("key"));
+  SET_STRING_ELT(nms, 1, Rf_mkChar("period"));
+  SET_STRING_ELT(nms, 2, Rf_mkChar("spans"));
+  SET_STRING_ELT(nms, 3, Rf_mkChar("length"));
+  Rf_setAttrib(res, R_NamesSymbol, nms);
+  return res;
+}
+
+}  // namespace
+
+}  // namespace chronoset
+
+using namespace chronoset;
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::NumericVector time_of_day_cpp(SEXP x, chronoset::StringArg arg) {
+  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+    const std::string& name = Scope::current().make<std::string>(arg.bytes());
+    const R_xlen_t n = Rf_xlength(x);
+    SEXP out = protect(Rf_allocVector(REALSXP, n));
+    double* res = REAL(out);
+    if (TYPEOF(x) == STRSXP) {
+      const SEXP* items = static_cast<const SEXP*>(DATAPTR_RO(x));
+      element_loop(n, [&](R_xlen_t i) {
+        if (items[i] == NA_STRING) {
+          res[i] = NA_REAL;
+          return;
+        }
+        const double v = parse_time_of_day(CHAR(items[i]));
+        if (v < 0) {
+          std::string got = "\"" + std::string(CHAR(items[i])).substr(0, 40) + "\"";
+          stop_time_of_day(name.c_str(), i, got.c_str());
+        }
+        res[i] = v;
+      });
+    } else if (TYPEOF(x) == REALSXP || TYPEOF(x) == INTSXP || TYPEOF(x) == LGLSXP) {
+      std::vector<double>& copy = scratch<double>();
+      std::vector<int>& icopy = scratch<int>();
+      const bool real = TYPEOF(x) == REALSXP;
+      const double* dv = real ? read_doubles(x, copy) : nullptr;
+      const int* iv = real ? nullptr
+                           : (TYPEOF(x) == INTSXP ? read_ints(x, icopy) : LOGICAL_RO(x));
+      element_loop(n, [&](R_xlen_t i) {
+        const double v = real ? dv[i] : (iv[i] == NA_INTEGER ? NA_REAL : iv[i]);
+        if (std::isnan(v) && !(real && R_IsNaN(v))) {
+          res[i] = NA_REAL;
+          return;
+        }
+        if (!(v >= 0 && v <= kDay)) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%g seconds", v);
+          stop_time_of_day(name.c_str(), i, buf);
+        }
+        res[i] = v;
+      });
+    } else {
+      stop("`%s` must be times of day, not a %s vector.", name.c_str(), Rf_type2char(TYPEOF(x)));
+    }
+    return out;
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
+                              chronoset::Doubles start, chronoset::Doubles end, SEXP days,
+                              double size, chronoset::StringArg tzone,
+                              chronoset::StringArg nonexistent, chronoset::StringArg ambiguous) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    if (!(size >= 0 && size <= static_cast<double>(R_XLEN_T_MAX))) stop("`size` must be a row count.");
+    const R_xlen_t n = static_cast<R_xlen_t>(size);
+    const Nonexistent ne = nonexistent_of(nonexistent);
+    const Ambiguous amb = ambiguous_of(ambiguous);
+    if (tzone.is_na()) stop("`tzone` must be a time zone name, not NA.");
+    const std::string& zone_name = Scope::current().make<std::string>(tzone.bytes());
+    if (zone_name.empty()) stop("`tzone` must name a time zone.");
+
+    const Column f = column(from, "from", n), t = column(to, "to", n);
+    const Column s = column(start, "start", n), e = column(end, "end", n);
+    std::vector<unsigned char>& masks = scratch<unsigned char>();
+    R_xlen_t mask_stride = 0;
+    if (TYPEOF(days) == VECSXP) {
+      const R_xlen_t m = XLENGTH(days);
+      if (m != 1 && m != n) {
+        stop("`days` has size %lld, but the rows number %lld.", static_cast<long long>(m),
+             static_cast<long long>(n));
+      }
+      masks.resize(m > 0 ? m : 1, 0);
+      for (R_xlen_t i = 0; i < m; ++i) {
+        masks[i] = weekday_mask(VECTOR_ELT(days, i),
+                                "days[[" + std::to_string(static_cast<long long>(i) + 1) + "]]");
+        add_work(1);
+      }
+      mask_stride = m == 1 ? 0 : 1;
+    } else {
+      masks.push_back(weekday_mask(days, "days"));
+    }
+
+    double lo = R_PosInf, hi = R_NegInf;
+    check_dates(s, "start", n, lo, hi);
+    check_dates(e, "end", n, lo, hi);
+    if (lo > hi) lo = hi = 0;
+    // Local days reach two days either side of their UTC day at most.
+    const ZoneTable zone(zone_name, "tzone", (std::floor(lo) - 3) * kDay,
+                         (std::floor(hi) + 4) * kDay, ne, amb);
+    return recurring_impl(f, t, s, e, masks.data(), mask_stride, n, zone, zone_name);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_by_period_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+                                 chronoset::StringArg tzone, chronoset::StringArg unit, double step,
+                                 int week_start) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    if (tzone.is_na()) stop("`tzone` must be a time zone name, not NA.");
+    const std::string& zone_name = Scope::current().make<std::string>(tzone.bytes());
+    if (zone_name.empty()) stop("`tzone` must name a time zone.");
+    // The zone table covers the finite spans, plus a year either side for
+    // periods that begin before the first span or end after the last.
+    double lo = R_PosInf, hi = R_NegInf;
+    for (R_xlen_t i = 0; i < x.length(); ++i) {
+      const SetView el = x.element(i);
+      add_work(1);
+      if (el.is_na || el.size == 0) continue;
+      const double a = el.starts[0], b = el.ends[el.size - 1];
+      if (std::isfinite(a) && a < lo) lo = a;
+      if (std::isfinite(b) && b > hi) hi = b;
+    }
+    if (lo > hi) lo = hi = 0;
+    lo = std::max(lo, kFirstDay * kDay) - 400 * kDay;
+    hi = std::min(hi, (kLastDay + 1) * kDay) + 400 * kDay;
+    const ZoneTable zone(zone_name, "tzone", lo, hi, Nonexistent::roll_forward,
+                         Ambiguous::earliest);
+    if (unit.equals("day")) return by_period_impl(x, zone, DayPeriods{});
+    if (unit.equals("week")) {
+      if (week_start < 1 || week_start > 7) stop("`week_start` must be a weekday from 1 to 7.");
+      return by_period_impl(x, zone, WeekPeriods{week_start});
+    }
+    if (unit.equals("month")) {
+      if (!(step == 1 || step == 3 || step == 12)) stop("`step` must be 1, 3 or 12 months.");
+      return by_period_impl(x, zone, MonthPeriods{static_cast<int>(step)});
+    }
+    if (unit.equals("seconds")) {
+      if (!(step >= 60 && step <= kDay)) stop("`step` must be from 60 to 86400 seconds.");
+      return by_period_impl(x, zone, SubDayPeriods{step});
+    }
+    stop("`unit` must be \"seconds\", \"day\", \"week\" or \"month\".");
+  }));
+}

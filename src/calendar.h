@@ -1,0 +1,146 @@
+// Calendars: windows that recur on local wall-clock times, and span sets cut
+// at the boundaries of local calendar periods. Both read a zone's offsets
+// from a table built once per call, so the hot loops make no zone lookups.
+#ifndef CHRONOSET_CALENDAR_H
+#define CHRONOSET_CALENDAR_H
+
+#include <Rcpp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "entry.h"
+
+namespace chronoset {
+
+constexpr double kDay = 86400;
+
+// Days since 1970-01-01 of 0001-01-01 and of 9999-12-31: the calendar
+// arithmetic and the zone database are exact between them, and no schedule
+// or record of real time lies outside.
+constexpr double kFirstDay = -719162;
+constexpr double kLastDay = 2932896;
+
+// ISO weekday (1 = Monday) of a day counted from 1970-01-01, a Thursday.
+inline int iso_weekday(double day) {
+  const double r = std::fmod(day + 3, 7.0);
+  return static_cast<int>(r < 0 ? r + 7 : r) + 1;
+}
+
+// What a local time that the clocks skip, or show twice, becomes.
+enum class Nonexistent { roll_forward, roll_backward, na, error };
+enum class Ambiguous { earliest, latest, na, error };
+
+enum class Resolved { ok, nonexistent, ambiguous };
+
+// A zone's UTC offsets as stretches of constant offset, in UTC seconds and in
+// local seconds (UTC + offset). Local ends increase with k for every real
+// zone: a stretch lasts far longer than any change of offset. The table
+// itself lives in the call's scratch, so the object holds only pointers and
+// may sit on the stack of a guarded body.
+class ZoneTable {
+ public:
+  const double* begin;
+  const double* end;
+  const double* offset;
+  const double* local_begin;
+  const double* local_end;
+  int n;
+  Nonexistent nonexistent;
+  Ambiguous ambiguous;
+
+  ZoneTable(const std::string& name, const char* arg, double lo, double hi, Nonexistent ne,
+            Ambiguous amb);
+
+  // The first stretch whose local end lies after L.
+  int seek_local(double L) const {
+    const int k = static_cast<int>(std::upper_bound(local_end, local_end + n, L) - local_end);
+    return k < n ? k : n - 1;
+  }
+
+  // The stretch that holds UTC second t.
+  int seek_sys(double t) const {
+    const int k = static_cast<int>(std::upper_bound(begin, begin + n, t) - begin) - 1;
+    return k < 0 ? 0 : k;
+  }
+
+  // UTC seconds of local time L. `k` is the caller's cursor into the table:
+  // callers walk forward in time, so it rarely moves, and a jump elsewhere
+  // costs one binary search.
+  Resolved to_sys(double L, int& k, double& out) const {
+    if (L >= local_end[k] || (k > 0 && L < local_end[k - 1])) k = seek_local(L);
+    if (L < local_begin[k]) {
+      // In the gap the clocks skip before stretch k starts.
+      switch (nonexistent) {
+        case Nonexistent::roll_forward: out = begin[k]; return Resolved::ok;
+        case Nonexistent::roll_backward: out = begin[k] - 1; return Resolved::ok;
+        default: return Resolved::nonexistent;
+      }
+    }
+    if (k + 1 < n && L >= local_begin[k + 1]) {
+      // Shown twice: once before the clocks go back, once after.
+      switch (ambiguous) {
+        case Ambiguous::earliest: out = L - offset[k]; return Resolved::ok;
+        case Ambiguous::latest: out = L - offset[k + 1]; return Resolved::ok;
+        default: return Resolved::ambiguous;
+      }
+    }
+    out = L - offset[k];
+    return Resolved::ok;
+  }
+
+  // Local seconds of UTC second t.
+  double to_local(double t, int& k) const {
+    if (t < begin[k] || t >= end[k]) k = seek_sys(t);
+    return t + offset[k];
+  }
+};
+
+// ---- calendar periods, in local seconds -------------------------------------
+//
+// floor(L): the local start of the period that holds local time L;
+// next(B): the local start of the period after the one starting at B.
+
+struct SubDayPeriods {
+  double step;  // divides the day from each local midnight; the last may be short
+  double floor(double L) const {
+    const double d = std::floor(L / kDay) * kDay;
+    return d + std::floor((L - d) / step) * step;
+  }
+  double next(double B) const {
+    const double d = std::floor(B / kDay) * kDay;
+    const double r = B - d + step;
+    return r >= kDay ? d + kDay : d + r;
+  }
+};
+
+struct DayPeriods {
+  double floor(double L) const { return std::floor(L / kDay) * kDay; }
+  double next(double B) const { return B + kDay; }
+};
+
+struct WeekPeriods {
+  int week_start;  // ISO weekday on which weeks begin
+  double floor(double L) const {
+    const double d = std::floor(L / kDay);
+    const int back = (iso_weekday(d) - week_start + 7) % 7;
+    return (d - back) * kDay;
+  }
+  double next(double B) const { return B + 7 * kDay; }
+};
+
+// Months, quarters (3) and years (12), aligned on January.
+struct MonthPeriods {
+  int step;
+  double floor(double L) const;
+  double next(double B) const;
+};
+
+[[noreturn]] void stop_period_infinite(R_xlen_t i, double value);
+[[noreturn]] void stop_period_out_of_range(R_xlen_t i, double value);
+
+}  // namespace chronoset
+
+#endif

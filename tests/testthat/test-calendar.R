@@ -1,0 +1,246 @@
+# Recurring windows and time per calendar period, against the clock package
+# row by row around the changes of the clocks in zones that change in
+# different ways: by an hour (Berlin, New York), at midnight (Sao Paulo
+# 2018), by half an hour (Lord Howe), by a whole day (Apia 2011), never (UTC).
+
+D <- function(x) as.Date(x)
+hours <- function(x) span_length(x) / 3600
+
+# Around each zone's changes: the first day of a few weeks to search.
+changes <- list(
+  "Europe/Berlin" = c("2024-03-28", "2024-10-24"),
+  "America/New_York" = c("2024-03-07", "2024-10-31"),
+  "America/Sao_Paulo" = c("2018-02-15", "2018-11-01"),
+  "Australia/Lord_Howe" = c("2024-04-04", "2024-10-03"),
+  "Pacific/Apia" = c("2011-04-01", "2011-09-21", "2011-12-27"),
+  "UTC" = c("2024-03-28")
+)
+
+# One row by clock: every wanted day at `from`, plus the window's length on
+# the local clock, each end resolved as clock resolves it.
+ref_recurring <- function(from, to, start, end, days, tz, ne, amb) {
+  if (anyNA(c(from, to, start, end)) || anyNA(days)) return(NA)
+  if (start > end) return(numeric(0))
+  d <- seq(start, end, by = "day")
+  d <- d[as.integer(format(d, "%u")) %in% days]
+  if (!length(d)) return(numeric(0))
+  len <- if (to > from) to - from else to + 86400 - from
+  local <- clock::as_naive_time(d) + clock::duration_seconds(from)
+  zoned <- function(nt) {
+    as.double(as.POSIXct(clock::as_zoned_time(nt, tz, nonexistent = ne, ambiguous = amb)))
+  }
+  s <- zoned(local)
+  e <- zoned(local + clock::duration_seconds(len))
+  if (anyNA(s) || anyNA(e)) return(NA)
+  ref_merge(s, e)
+}
+
+test_that("span_recurring() matches clock row by row around changes of the clocks", {
+  skip_if_not_installed("clock")
+  set.seed(20261217)
+  # times near the usual hours of change, and anywhere
+  near <- c(0, 1800, 3600, 5400, 7200, 9000, 10800, 82800, 86400)
+  for (tz in names(changes)) {
+    n <- 40
+    from <- ifelse(runif(n) < 0.6, sample(near, n, TRUE), sample(0:1439, n, TRUE) * 60)
+    to <- ifelse(runif(n) < 0.6, sample(near, n, TRUE), sample(0:1439, n, TRUE) * 60)
+    start <- D(sample(changes[[tz]], n, TRUE)) + sample(0:5, n, TRUE)
+    end <- start + sample(c(-1, 0:10), n, TRUE)
+    from[sample(n, 2)] <- NA
+    days <- lapply(seq_len(n), function(i) sort(sample(7, sample(0:7, 1))))
+    for (ne in c("roll-forward", "roll-backward", "NA")) {
+      for (amb in c("earliest", "latest", "NA")) {
+        res <- span_recurring(from, to, start, end, days, tz, ne, amb)
+        expect_identical(spanset_tzone(res), tz)
+        ref <- Map(ref_recurring, from, to, start, end, days, tz, ne, amb)
+        expect_identical(unS(rec_of(res)), unname(ref), info = paste(tz, ne, amb))
+      }
+    }
+  }
+})
+
+test_that("named cases: gaps, repeats, night shifts, whole days and midnight", {
+  ber <- "Europe/Berlin"
+  rf <- "roll-forward"
+  cases <- list(
+    # from, to, start, end, tz, nonexistent, ambiguous, hours of each element or NA
+    list("00:00", "06:00", "2024-03-31", "2024-03-31", ber, rf, "earliest", 5),
+    list("00:00", "06:00", "2024-10-27", "2024-10-27", ber, rf, "earliest", 7),
+    list("22:00", "06:00", "2024-03-30", "2024-03-30", ber, rf, "earliest", 7),
+    list("02:30", "03:30", "2024-10-27", "2024-10-27", ber, rf, "earliest", 2),
+    list("02:30", "03:30", "2024-10-27", "2024-10-27", ber, rf, "latest", 1),
+    list("02:30", "03:30", "2024-10-27", "2024-10-27", ber, rf, "NA", NA_real_),
+    list("02:15", "02:45", "2024-03-31", "2024-03-31", ber, rf, "earliest", 0),
+    list("02:15", "02:45", "2024-03-31", "2024-03-31", ber, "NA", "earliest", NA_real_),
+    list("00:00", "01:00", "2018-11-04", "2018-11-04", "America/Sao_Paulo", rf, "earliest", 0),
+    list("00:00", "01:00", "2018-11-04", "2018-11-04", "America/Sao_Paulo", "roll-backward",
+         "earliest", 1 / 3600),
+    list("01:45", "02:15", "2024-04-07", "2024-04-07", "Australia/Lord_Howe", rf, "earliest", 1),
+    list("01:45", "02:15", "2024-04-07", "2024-04-07", "Australia/Lord_Howe", rf, "latest", 0.5),
+    list("09:00", "17:00", "2011-12-29", "2011-12-31", "Pacific/Apia", rf, "earliest", 16),
+    list("22:00", "24:00", "2024-03-04", "2024-03-04", "UTC", rf, "earliest", 2),
+    list("24:00", "01:00", "2024-03-04", "2024-03-04", "UTC", rf, "earliest", 1),
+    list("00:00", "00:00", "2024-03-30", "2024-04-01", ber, rf, "earliest", 71),
+    list("09:00", "17:00", "2024-03-05", "2024-03-04", "UTC", rf, "earliest", 0)
+  )
+  for (cs in cases) {
+    res <- span_recurring(cs[[1]], cs[[2]], D(cs[[3]]), D(cs[[4]]), tzone = cs[[5]],
+                          nonexistent = cs[[6]], ambiguous = cs[[7]])
+    expect_equal(hours(res), cs[[8]], info = paste(cs[1:7], collapse = " "))
+  }
+  # days of 24 hours join into one span; the skipped day in Apia leaves an instant
+  expect_identical(span_size(span_recurring("00:00", "24:00", D("2024-03-30"), D("2024-04-01"),
+                                            tzone = ber)), 1L)
+  apia <- span_recurring("09:00", "17:00", D("2011-12-29"), D("2011-12-31"), tzone = "Pacific/Apia")
+  expect_identical(span_size(apia), 3L)
+  expect_identical(span_lengths(apia)[[1]], c(28800, 0, 28800))
+})
+
+test_that("span_recurring() recycles its arguments and reads every form of a time of day", {
+  start <- D("2024-03-04") # a Monday
+  x <- span_recurring(c("09:00", NA, "09:00:30"), 17 * 3600, start, start + 6, days = 1:5)
+  expect_equal(hours(x), c(40, NA, 40 - 5 * 30 / 3600))
+  expect_identical(hours(span_recurring(as.difftime(9, units = "hours"), "17:00", start, start)),
+                   hours(span_recurring("9:00", "17:00", start, start)))
+  # one weekday set per row; NA among them gives a missing element
+  y <- span_recurring("09:00", "10:00", start, start + 13, days = list(1, 6:7, integer(0), NA))
+  expect_equal(hours(y), c(2, 4, 0, NA))
+  expect_identical(vctrs::vec_size(span_recurring("09:00", "10:00", start, start[0])), 0L)
+  expect_error(span_recurring(c("09:00", "10:00"), "11:00", start, rep(start, 3)),
+               class = "vctrs_error_incompatible_size")
+})
+
+test_that("bad inputs to span_recurring() name the argument and position", {
+  d <- D("2024-03-04")
+  cases <- list(
+    list(quote(span_recurring("09:00", "17:00", d, d, tzone = "Mars/Base")), "`tzone` is \"Mars/Base\""),
+    list(quote(span_recurring(c("09:00", "25:00"), "17:00", d, d)), "`from[2]` is \"25:00\""),
+    list(quote(span_recurring("09:00", "24:01", d, d)), "`to[1]` is \"24:01\""),
+    list(quote(span_recurring("09:00", "9 am", d, d)), "`to[1]` is \"9 am\""),
+    list(quote(span_recurring(-1, "17:00", d, d)), "`from[1]` is -1 seconds"),
+    list(quote(span_recurring("09:00", "17:00", d, d, days = c(1, 8))), "`days[2]` is 8"),
+    list(quote(span_recurring("09:00", "17:00", d, d, days = list(1, 0))), "`days[[2]][1]` is 0"),
+    list(quote(span_recurring("09:00", "17:00", as.POSIXct(d), d)), "`start` must be a Date vector"),
+    list(quote(span_recurring("09:00", "17:00", d, "2024-03-05")), "`end` must be a Date vector"),
+    list(quote(span_recurring("09:00", "17:00", d, d, nonexistent = "skip")), "`nonexistent` must be one of"),
+    list(quote(span_recurring("09:00", "17:00", d, d, ambiguous = "first")), "`ambiguous` must be one of"),
+    list(quote(span_recurring("02:30", "03:00", D(c("2024-03-30", "2024-03-31")), D(c("2024-03-30", "2024-03-31")),
+                              tzone = "Europe/Berlin", nonexistent = "error")),
+         "window of row 2 starts at 2024-03-31 02:30:00, a local time that does not exist"),
+    list(quote(span_recurring("01:00", "02:30", D("2024-10-27"), D("2024-10-27"), tzone = "Europe/Berlin",
+                              ambiguous = "error")),
+         "window of row 1 ends at 2024-10-27 02:30:00, a local time that occurs twice")
+  )
+  for (cs in cases) {
+    expect_error(eval(cs[[1]]), cs[[2]], fixed = TRUE, class = "chronoset_error_arg")
+  }
+})
+
+# ---- span_by_period() -----------------------------------------------------------
+
+# The period that holds instant t, by clock: its local time floored to the
+# unit, each boundary resolved as the periods resolve theirs, then moved on
+# while the next boundary is not after t (where the clocks go back, a period
+# holds the repeated time after its own). Gives its start and the next.
+ref_period <- function(t, tz, unit) {
+  nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(t, tz)))
+  bound <- function(later) {
+    b <- switch(unit,
+      hour = clock::time_point_floor(nt, "hour") + clock::duration_hours(later),
+      "15 mins" = clock::time_point_floor(nt, "minute", n = 15) + clock::duration_minutes(15 * later),
+      day = clock::as_naive_time(clock::time_point_floor(nt, "day")) + clock::duration_days(later),
+      month = {
+        ym <- clock::calendar_narrow(clock::as_year_month_day(nt), "month") + clock::duration_months(later)
+        clock::as_naive_time(clock::set_day(ym, 1))
+      }
+    )
+    as.double(as.POSIXct(clock::as_zoned_time(clock::as_naive_time(b), tz,
+                                              nonexistent = "roll-forward", ambiguous = "earliest")))
+  }
+  start <- bound(0)
+  nxt <- bound(1)
+  for (k in 2:9) {
+    on <- nxt <= t
+    start[on] <- nxt[on]
+    nxt[on] <- bound(k)[on]
+  }
+  list(start = start, nxt = nxt)
+}
+
+test_that("span_by_period() cuts every element into pieces that add up to it", {
+  skip_if_not_installed("clock")
+  set.seed(20261218)
+  for (tz in names(changes)) {
+    base <- as.double(as.POSIXct(changes[[tz]][1], tz = tz))
+    n <- 30
+    # elements of a few spans, up to two days each, some at period boundaries
+    els <- lapply(seq_len(n), function(i) {
+      pts <- sort(base + c(sample(0:8, 4, TRUE) * 86400 + sample(c(0, 1800, 3600, 7200, 84000), 4, TRUE)))
+      if (i %% 7 == 0) pts[2] <- pts[1] # an instant
+      ref_merge(pts[c(1, 3)], pts[c(2, 4)])
+    })
+    x <- new_spanset_record(do.call(S, c(els, list(NA, numeric(0)))), tz)
+    for (unit in c("15 mins", "hour", "day", "month")) {
+      p <- span_by_period(x, unit)
+      expect_identical(names(p), c("key", "period", "spans", "length"))
+      expect_identical(attr(p$period, "tzone"), tz)
+      # no rows for NA or empty elements
+      expect_false(any(p$key > n))
+      # lengths add up, the union is the element, pieces lie in their period
+      expect_equal(as.vector(tapply(p$length, p$key, sum)), span_length(x[seq_len(n)]))
+      expect_equal(p$length, span_length(p$spans))
+      back <- span_squash_by(p$spans, p$key, keys = TRUE)
+      expect_identical(rec_of(back$spans), rec_of(x[back$key]))
+      expect_identical(back$key, seq_len(n))
+      st <- vapply(unS(rec_of(p$spans)), function(e) e[1], 0)
+      en <- vapply(unS(rec_of(p$spans)), function(e) e[length(e)], 0)
+      ref <- ref_period(st, tz, unit)
+      expect_identical(as.double(p$period), ref$start, info = paste(tz, unit))
+      expect_true(all(en <= ref$nxt), info = paste(tz, unit))
+    }
+  }
+})
+
+test_that("named cases of span_by_period(): midnight, changes of the clocks, weeks and errors", {
+  t <- function(s, tz = "Europe/Berlin") as.POSIXct(s, tz = tz)
+  # ends at midnight: no row for 2 April
+  ber <- spanset(t("2024-03-30 00:00"), t("2024-04-02 00:00"))
+  expect_identical(span_by_period(ber)$length / 3600, c(24, 23, 24))
+  expect_identical(format(span_by_period(ber)$period), c("2024-03-30", "2024-03-31", "2024-04-01"))
+  # an instant at midnight belongs to the day it begins
+  inst <- as_spanset(t("2024-04-02 00:00"))
+  expect_identical(format(span_by_period(inst)$period), "2024-04-02")
+  # the day the clocks skip midnight begins when they resume
+  sp <- spanset(t("2018-11-03 12:00", "America/Sao_Paulo"), t("2018-11-05 12:00", "America/Sao_Paulo"))
+  p <- span_by_period(sp)
+  expect_identical(format(p$period, "%Y-%m-%d %H:%M"), c("2018-11-03 00:00", "2018-11-04 01:00", "2018-11-05 00:00"))
+  expect_identical(p$length / 3600, c(12, 23, 12))
+  # the skipped hour gives no row; the repeated hour is one period of two hours
+  h <- span_by_period(spanset(t("2024-03-31 01:00"), t("2024-03-31 04:00")), "hour")
+  expect_identical(format(h$period, "%H:%M"), c("01:00", "03:00"))
+  h <- span_by_period(spanset(t("2024-10-27 01:00"), t("2024-10-27 04:00")), "hour")
+  expect_identical(h$length / 3600, c(1, 2, 1))
+  # weeks begin on week_start; tzone moves the calendar
+  w <- spanset(t("2024-03-02 12:00", "UTC"), t("2024-03-05 12:00", "UTC")) # Saturday to Tuesday
+  expect_identical(format(span_by_period(w, "week")$period), c("2024-02-26", "2024-03-04"))
+  expect_identical(format(span_by_period(w, "week", week_start = 7)$period), c("2024-02-25", "2024-03-03"))
+  expect_identical(format(span_by_period(w, "week", week_start = 6)$period), c("2024-03-02"))
+  expect_identical(format(span_by_period(w, "day", tzone = "Pacific/Kiritimati")$period),
+                   c("2024-03-03", "2024-03-04", "2024-03-05", "2024-03-06"))
+  expect_identical(format(span_by_period(w, "quarter")$period), "2024-01-01")
+  expect_identical(format(span_by_period(w, "year")$period), "2024-01-01")
+  expect_identical(nrow(span_by_period(w, "6 hours")), 12L)
+  # no rows at all
+  empty <- span_by_period(c(spanset(), NA))
+  expect_identical(nrow(empty), 0L)
+  expect_s3_class(empty$spans, "chronoset_spanset")
+
+  x <- c(w, spanset(t("2024-03-01 00:00", "UTC"), .POSIXct(Inf, "UTC")))
+  expect_error(span_by_period(x), "`x[2]` reaches Inf, which no calendar period holds. Intersect `x` with a finite window first", fixed = TRUE,
+               class = "chronoset_error_arg")
+  expect_error(span_by_period(w, "fortnight"), "`unit` must be \"hour\"", fixed = TRUE,
+               class = "chronoset_error_arg")
+  expect_error(span_by_period(w, "25 hours"), "not \"25 hours\"", fixed = TRUE)
+  expect_error(span_by_period(w, tzone = "Mars/Base"), "`tzone` is \"Mars/Base\"", fixed = TRUE)
+  expect_error(span_by_period(w, "week", week_start = 0), "`week_start` must be a weekday", fixed = TRUE)
+})
