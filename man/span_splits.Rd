@@ -28,8 +28,9 @@ span per piece, in time order. \code{span_coverage()}: a data frame with
 date-time columns \code{start} and \code{end} in the time zone of \code{x} and an
 integer column \code{count} (at least 1), one row per piece, in time order;
 gaps covered by nothing have no row. With \code{by}, both give a data frame
-whose first columns hold the group keys (a column \code{key}, or the columns
-of a data frame \code{by}), group by group: \code{span_splits()} with the pieces
+whose first columns hold the group keys (a column named as
+\code{span_squash_by(keys = TRUE)} names it, or the columns of a data frame
+\code{by}), group by group: \code{span_splits()} with the pieces
 in a span-set column \code{spans}, \code{span_coverage()} with \code{start}, \code{end} and
 \code{count}. A group without spans has no rows.
 }
