@@ -40,6 +40,15 @@ void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
              (long long)g + 1, p, (long long)n, n == 1 ? "" : "s");
 }
 
+void stop_bad_gap(double gap) {
+  stop("`gap` is %.15g, but must be a length of time of at least 0 seconds.", gap);
+}
+
+void stop_bad_at_least(double at_least) {
+  stop("`at_least` is %.15g, but must be a whole number of at least 1 (0 for every element).",
+       at_least);
+}
+
 // ---- sorting -----------------------------------------------------------------
 
 namespace {
@@ -68,6 +77,16 @@ void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp) {
   }
 }
 
+void sort_doubles(double* a, std::size_t n, std::vector<double>& tmp) {
+  if (n < 2) return;
+  if (std::is_sorted(a, a + n)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n);
+    return;
+  }
+  radix_sort_by_key(a, n, tmp, [](double x) { return x; });
+}
+
 // ---- merging -----------------------------------------------------------------
 
 Span* candidate_space(std::size_t total, const char* arg) {
@@ -83,7 +102,38 @@ Span* candidate_space(std::size_t total, const char* arg) {
   return cand.data();
 }
 
-SEXP squash_num_impl(Span* cand, std::size_t n) {
+double* depth_space(std::size_t total, const char* arg) {
+  std::vector<double>& room = scratch<double>();
+  try {
+    room.resize(2 * total);
+  } catch (const std::bad_alloc&) {
+    stop("Not enough memory to squash the %lld spans of `%s`: sorting them needs %.1f GB.",
+         static_cast<long long>(total), arg, static_cast<double>(total) * 2 * sizeof(double) / 1e9);
+  } catch (const std::length_error&) {
+    stop("`%s` holds %lld spans, too many to squash at once.", arg, static_cast<long long>(total));
+  }
+  return room.data();
+}
+
+SEXP one_element_record(const double* s, const double* e, std::size_t k) {
+  if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
+  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
+  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
+  SEXP vs = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(starts, 0, vs);
+  SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(ends, 0, ve);
+  if (k > 0) {
+    std::memcpy(REAL(vs), s, k * sizeof(double));
+    std::memcpy(REAL(ve), e, k * sizeof(double));
+  }
+  return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+}
+
+namespace {
+
+template <bool Gap>
+SEXP squash_merge_record(Span* cand, std::size_t n, double gap) {
   if (n == 0) return spanset_result_hole();
   std::vector<Span>& tmp = scratch<Span>();
   sort_spans(cand, n, tmp);
@@ -91,7 +141,7 @@ SEXP squash_num_impl(Span* cand, std::size_t n) {
   tmp.shrink_to_fit();
   // The merged spans are written back over the candidates already consumed.
   std::size_t k = 0;
-  merge_sorted(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; });
+  merge_sorted<Gap>(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; }, gap);
   if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
   SEXP starts = protect(Rf_allocVector(VECSXP, 1));
   SEXP ends = protect(Rf_allocVector(VECSXP, 1));
@@ -106,6 +156,25 @@ SEXP squash_num_impl(Span* cand, std::size_t n) {
     pe[i] = cand[i].end;
   }
   return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+}
+
+}  // namespace
+
+SEXP squash_num_impl(Span* cand, std::size_t n) { return squash_merge_record<false>(cand, n, 0); }
+
+SEXP squash_num_gap_impl(Span* cand, std::size_t n, double gap) {
+  return squash_merge_record<true>(cand, n, gap);
+}
+
+void squash_scalar_gap(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out, double gap) {
+  const std::size_t n = cand.size();
+  if (n == 0) {
+    out.add_empty_element();
+    return;
+  }
+  sort_spans(cand.data(), n, tmp);
+  merge_sorted<true>(cand.data(), n, [&](double s, double e) { out.add_span(s, e); }, gap);
+  out.finish_element();
 }
 
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
@@ -188,13 +257,14 @@ using namespace chronoset;
 
 namespace {
 
-SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
+template <class Rule>
+SEXP spanset_squash(const SpansetVectorView& view, bool na_rm, const Rule& rule) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
   // The first pass validates each element it counts, so the total is the real
   // number of stored spans and not whatever a malformed size claims.
   std::size_t total = 0;
-  bool all_na = true;
+  std::size_t usable = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
     add_work(1);
@@ -202,10 +272,30 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
       if (!na_rm) return spanset_result_na();
       continue;
     }
-    all_na = false;
+    ++usable;
     total += static_cast<std::size_t>(e.size);
   }
-  if (total == 0) return all_na ? spanset_result_na() : spanset_result_hole();
+  if (total == 0) return usable == 0 ? spanset_result_na() : spanset_result_hole();
+
+  if constexpr (Rule::counts) {
+    double* s = depth_space(total, view.names.starts);
+    double* en = s + total;
+    std::size_t m = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na || e.size == 0) continue;
+      append_pieces(
+          e, i, view.names,
+          [&](double a, double b) {
+            s[m] = a;
+            en[m] = b;
+            ++m;
+          },
+          [&]() { return en[m - 1]; }, [&](double b) { en[m - 1] = b; });
+    }
+    return squash_depth_impl(s, en, m, usable, rule);
+  }
 
   Span* cand = candidate_space(total, view.names.starts);
   std::size_t at = 0;
@@ -216,63 +306,73 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
     append_checked(cand + at, e, i, view.names);
     at += static_cast<std::size_t>(e.size);
   }
-  return squash_num_impl(cand, total);
+  return squash_merge_impl(cand, total, rule);
 }
 
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                              chronoset::Flag na_rm) {
+                              chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm);
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_vec_impl(view, na_rm);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_vec_impl(view, na_rm);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                                 Rcpp::List by, chronoset::Flag na_rm) {
+                                 Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span,
-                               Rcpp::List by, chronoset::Flag na_rm) {
+                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
-                               Rcpp::List by, chronoset::Flag na_rm) {
+                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
@@ -282,31 +382,37 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                    chronoset::Integers order, chronoset::Integers runs,
-                                   chronoset::Flag na_rm) {
+                                   chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                  chronoset::Integers order, chronoset::Integers runs,
-                                 chronoset::Flag na_rm) {
+                                 chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end,
                                  chronoset::Integers order, chronoset::Integers runs,
-                                 chronoset::Flag na_rm) {
+                                 chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
