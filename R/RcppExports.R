@@ -113,6 +113,30 @@ intvl_intvl_overlaps_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
     .Call(`_chronoset_intvl_intvl_overlaps_cpp`, x_start, x_span, y_start, y_span, bounds)
 }
 
+spanset_pad_cpp <- function(size, starts, ends, before, after) {
+    .Call(`_chronoset_spanset_pad_cpp`, size, starts, ends, before, after)
+}
+
+intvl_pad_cpp <- function(start, span, before, after) {
+    .Call(`_chronoset_intvl_pad_cpp`, start, span, before, after)
+}
+
+point_pad_cpp <- function(x, before, after) {
+    .Call(`_chronoset_point_pad_cpp`, x, before, after)
+}
+
+spanset_filter_cpp <- function(size, starts, ends, min_length, max_length) {
+    .Call(`_chronoset_spanset_filter_cpp`, size, starts, ends, min_length, max_length)
+}
+
+intvl_filter_cpp <- function(start, span, min_length, max_length) {
+    .Call(`_chronoset_intvl_filter_cpp`, start, span, min_length, max_length)
+}
+
+point_filter_cpp <- function(x, min_length, max_length) {
+    .Call(`_chronoset_point_filter_cpp`, x, min_length, max_length)
+}
+
 spanset_spanset_union_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_union_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }

@@ -5,9 +5,9 @@
 \alias{span_squash_by}
 \title{Squash elements into one span set}
 \usage{
-span_squash(x, na_rm = FALSE)
+span_squash(x, na_rm = FALSE, gap = 0, at_least = 1)
 
-span_squash_by(x, by, na_rm = FALSE, keys = FALSE)
+span_squash_by(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
@@ -16,6 +16,15 @@ of points; see \code{\link[=spanset]{spanset()}}.}
 
 \item{na_rm}{\code{FALSE} (the default) or \code{TRUE}: whether missing elements are
 passed over rather than making the group's result missing.}
+
+\item{gap}{The longest gap between two spans of the result that still
+joins them: a number of seconds, a \code{difftime} or a lubridate \code{Duration},
+at least 0 (may be \code{Inf}).}
+
+\item{at_least}{How many elements must cover a point for it to be kept: a
+whole number of at least 1 (the default 1 gives the union), or \code{"all"}
+for every element of the vector or group (the intersection). A number
+larger than the elements there are gives an empty result.}
 
 \item{by}{The groups, in one of two forms:
 \itemize{
@@ -53,6 +62,19 @@ of another span disappears into it.
 \code{na_rm = FALSE} any missing element makes the result missing; with
 \code{na_rm = TRUE} missing elements are passed over, and only a vector of
 nothing but missing elements gives a missing result.
+
+With \code{at_least = k} the result is the time covered by at least \code{k}
+elements of the vector (or group), rather than by any; \code{"all"} asks for
+every element, which is their intersection. Each element counts once at a
+point, however many of its spans reach it, and spans are closed, so two
+elements that only touch both cover the instant where they meet. An empty
+element covers nothing but still counts as an element, so \code{"all"} over a
+vector holding one is empty; elements passed over by \code{na_rm} do not count.
+A repeated position in a group counts as often as it is listed.
+
+With \code{gap}, spans of the result that are at most \code{gap} apart are joined
+into one, after \code{at_least} is applied: \code{gap = 0} (the default) joins
+only spans that touch, as the union always does.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -61,10 +83,21 @@ span_squash(x)
 span_squash(c(x, NA))
 span_squash(c(x, NA), na_rm = TRUE)
 
+# activity at most 90 minutes apart is one session; an hour is too short
+span_squash(x, gap = as.difftime(90, units = "mins"))
+span_squash(x, gap = 3600)
+
+# when at least two of the elements overlap, and when all of them do
+span_squash(x, at_least = 2)
+span_squash(x[1:2], at_least = "all")
+
 who <- c("ann", "bob", "ann", "bob")
 span_squash_by(x, who)
 span_squash_by(x, list(1:2, c(4, 3), integer()))
 span_squash_by(x, who, keys = TRUE)
+# when two or more of each person's elements overlap
+span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2)
+span_squash_by(x, who, gap = 3 * 3600)
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.

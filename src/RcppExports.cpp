@@ -393,6 +393,84 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_pad_cpp
+Rcpp::List spanset_pad_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_spanset_pad_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_pad_cpp(size, starts, ends, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_pad_cpp
+Rcpp::List intvl_pad_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_intvl_pad_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_pad_cpp(start, span, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_pad_cpp
+Rcpp::List point_pad_cpp(chronoset::Doubles x, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_point_pad_cpp(SEXP xSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_pad_cpp(x, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_filter_cpp
+Rcpp::List spanset_filter_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_spanset_filter_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_filter_cpp(size, starts, ends, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_filter_cpp
+Rcpp::List intvl_filter_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_intvl_filter_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_filter_cpp(start, span, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_filter_cpp
+Rcpp::List point_filter_cpp(chronoset::Doubles x, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_point_filter_cpp(SEXP xSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_filter_cpp(x, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_union_cpp
 Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -1037,6 +1115,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_cpp, 6},
     {"_chronoset_intvl_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_cpp, 6},
     {"_chronoset_intvl_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_intvl_overlaps_cpp, 5},
+    {"_chronoset_spanset_pad_cpp", (DL_FUNC) &_chronoset_spanset_pad_cpp, 5},
+    {"_chronoset_intvl_pad_cpp", (DL_FUNC) &_chronoset_intvl_pad_cpp, 4},
+    {"_chronoset_point_pad_cpp", (DL_FUNC) &_chronoset_point_pad_cpp, 3},
+    {"_chronoset_spanset_filter_cpp", (DL_FUNC) &_chronoset_spanset_filter_cpp, 5},
+    {"_chronoset_intvl_filter_cpp", (DL_FUNC) &_chronoset_intvl_filter_cpp, 4},
+    {"_chronoset_point_filter_cpp", (DL_FUNC) &_chronoset_point_filter_cpp, 3},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},
