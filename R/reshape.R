@@ -101,6 +101,8 @@ seconds_arg <- function(x, arg, call, finite) {
     as.double(x, units = "secs")
   } else if ((is.double(x) || is.integer(x)) && !is.object(x)) {
     x
+  } else if (is_unspecified(x)) {
+    rep(NA_real_, length(x))
   } else {
     hint <- if (isS4(x) && inherits(x, "Period")) {
       " A Period has no fixed length; use a Duration such as `lubridate::dminutes(30)`."

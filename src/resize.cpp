@@ -8,6 +8,11 @@ void stop_length_not_allowed(const char* name, R_xlen_t i, double value, bool fi
        finite ? "a finite number of seconds" : "a number of seconds");
 }
 
+void stop_pair_lengths(const PairNames& nm, R_xlen_t n1, R_xlen_t n2) {
+  stop("`%s` has %lld value%s but `%s` has %lld; they must have the same length.", nm.second,
+       static_cast<long long>(n2), n2 == 1 ? "" : "s", nm.first, static_cast<long long>(n1));
+}
+
 namespace {
 
 constexpr PairNames kPads{"before", "after"};

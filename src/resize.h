@@ -23,6 +23,7 @@ struct LengthPair {
 };
 
 [[noreturn]] void stop_length_not_allowed(const char* name, R_xlen_t i, double value, bool finite);
+[[noreturn]] void stop_pair_lengths(const PairNames& nm, R_xlen_t n1, R_xlen_t n2);
 
 // Checked in full before any span is written: a NaN (or, for pads, an
 // infinity, which would meet an infinite end as NaN) is refused naming its
@@ -38,7 +39,7 @@ class LengthPairView {
 
   LengthPairView(const Doubles& a_, const Doubles& b_, PairNames nm, bool finite)
       : a(a_.data()), b(b_.data()), n(a_.size()), names(nm) {
-    if (b_.size() != n) stop_lengths_differ(nm.first, n, nm.second, b_.size());
+    if (b_.size() != n) stop_pair_lengths(nm, n, b_.size());
     for (R_xlen_t i = 0; i < n; ++i) {
       if ((i & 4095) == 0) add_work(4096);
       check(a[i], nm.first, i, finite);

@@ -1,7 +1,9 @@
 #include "squash.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace chronoset {
 
@@ -40,13 +42,25 @@ void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
              (long long)g + 1, p, (long long)n, n == 1 ? "" : "s");
 }
 
+namespace {
+
+// printf prints NaN as "nan", which an R user would not recognise.
+std::string number_text(double x) {
+  if (std::isnan(x)) return R_IsNA(x) ? "NA" : "NaN";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  return buf;
+}
+
+}  // namespace
+
 void stop_bad_gap(double gap) {
-  stop("`gap` is %.15g, but must be a length of time of at least 0 seconds.", gap);
+  stop("`gap` is %s, but must be a length of time of at least 0 seconds.", number_text(gap).c_str());
 }
 
 void stop_bad_at_least(double at_least) {
-  stop("`at_least` is %.15g, but must be a whole number of at least 1 (0 for every element).",
-       at_least);
+  stop("`at_least` is %s, but must be a whole number of at least 1 (0 for every element).",
+       number_text(at_least).c_str());
 }
 
 // ---- sorting -----------------------------------------------------------------
