@@ -44,9 +44,11 @@ void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
 
 namespace {
 
-// printf prints NaN as "nan", which an R user would not recognise.
+// printf prints NaN and infinities as "nan" and "inf"; R users know them
+// as R prints them.
 std::string number_text(double x) {
   if (std::isnan(x)) return R_IsNA(x) ? "NA" : "NaN";
+  if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", x);
   return buf;
