@@ -93,16 +93,6 @@ void sort_spans(Span* a, std::size_t n, std::vector<Span>& tmp) {
   }
 }
 
-void sort_doubles(double* a, std::size_t n, std::vector<double>& tmp) {
-  if (n < 2) return;
-  if (std::is_sorted(a, a + n)) return;
-  if (n < kRadixMin) {
-    std::sort(a, a + n);
-    return;
-  }
-  radix_sort_by_key(a, n, tmp, [](double x) { return x; });
-}
-
 // ---- merging -----------------------------------------------------------------
 
 Span* candidate_space(std::size_t total, const char* arg) {
@@ -118,20 +108,7 @@ Span* candidate_space(std::size_t total, const char* arg) {
   return cand.data();
 }
 
-double* depth_space(std::size_t total, const char* arg) {
-  std::vector<double>& room = scratch<double>();
-  try {
-    room.resize(2 * total);
-  } catch (const std::bad_alloc&) {
-    stop("Not enough memory to squash the %lld spans of `%s`: sorting them needs %.1f GB.",
-         static_cast<long long>(total), arg, static_cast<double>(total) * 2 * sizeof(double) / 1e9);
-  } catch (const std::length_error&) {
-    stop("`%s` holds %lld spans, too many to squash at once.", arg, static_cast<long long>(total));
-  }
-  return room.data();
-}
-
-SEXP one_element_record(const double* s, const double* e, std::size_t k) {
+SEXP spans_record(const Span* a, std::size_t k) {
   if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
   SEXP starts = protect(Rf_allocVector(VECSXP, 1));
   SEXP ends = protect(Rf_allocVector(VECSXP, 1));
@@ -139,9 +116,11 @@ SEXP one_element_record(const double* s, const double* e, std::size_t k) {
   SET_VECTOR_ELT(starts, 0, vs);
   SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
   SET_VECTOR_ELT(ends, 0, ve);
-  if (k > 0) {
-    std::memcpy(REAL(vs), s, k * sizeof(double));
-    std::memcpy(REAL(ve), e, k * sizeof(double));
+  double* ps = REAL(vs);
+  double* pe = REAL(ve);
+  for (std::size_t i = 0; i < k; ++i) {
+    ps[i] = a[i].start;
+    pe[i] = a[i].end;
   }
   return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
 }
@@ -293,27 +272,20 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm, const Rule& rule)
   }
   if (total == 0) return usable == 0 ? spanset_result_na() : spanset_result_hole();
 
+  Span* cand = candidate_space(total, view.names.starts);
   if constexpr (Rule::counts) {
-    double* s = depth_space(total, view.names.starts);
-    double* en = s + total;
     std::size_t m = 0;
     for (R_xlen_t i = 0; i < n; ++i) {
       const SetView e = view.element(i);
       add_work(work_of(e));
       if (e.is_na || e.size == 0) continue;
       append_pieces(
-          e, i, view.names,
-          [&](double a, double b) {
-            s[m] = a;
-            en[m] = b;
-            ++m;
-          },
-          [&]() { return en[m - 1]; }, [&](double b) { en[m - 1] = b; });
+          e, i, view.names, [&](double a, double b) { cand[m++] = Span{a, b}; },
+          [&]() { return cand[m - 1].end; }, [&](double b) { cand[m - 1].end = b; });
     }
-    return squash_depth_impl(s, en, m, usable, rule);
+    return squash_depth_impl(cand, m, usable, rule);
   }
 
-  Span* cand = candidate_space(total, view.names.starts);
   std::size_t at = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);

@@ -12,6 +12,7 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -250,84 +251,76 @@ inline std::size_t append_pieces(const SetView& e, R_xlen_t i, const SpansetName
   return m;
 }
 
-// Sorts n doubles (no NaN) in place.
-void sort_doubles(double* a, std::size_t n, std::vector<double>& tmp);
+// A record of length one holding the k spans.
+SEXP spans_record(const Span* a, std::size_t k);
 
-// Walks sorted starts and sorted ends of n closed spans, calling emit(start,
-// end) in order for each stretch covered by at least `needed` of them. Starts
-// go before ends at equal times, so spans that only touch overlap in an
-// instant. The stretches come out apart (the next one starts after the ends
-// at the same time are passed), so only Gap can join them.
+// Walks n closed spans sorted by start, calling emit(start, end) in order for
+// each stretch covered by at least `needed` of them. The ends of the spans
+// still open sit in a min-heap (as deep as the overlap, so small); an end is
+// passed only once a later start lies strictly after it, so spans that only
+// touch overlap in an instant. The stretches come out apart (the next one
+// starts after the ends at the same time are passed), so only Gap joins them.
 //
-// The r-th stretch is emitted after at least r + 1 starts and r + 1 ends were
-// read, so emit may write it to s[r] and e[r].
+// The r-th stretch is emitted after span r was read, so emit may write it
+// over a[r].
 template <bool Gap, class Emit>
-inline void sweep_depth(const double* s, const double* e, std::size_t n, double needed, double gap,
-                        Emit&& emit) {
+inline void sweep_depth(const Span* a, std::size_t n, double needed, double gap,
+                        std::vector<double>& heap, Emit&& emit) {
   if (needed < 1 || needed > static_cast<double>(n)) return;
-  const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(needed);
+  const std::size_t k = static_cast<std::size_t>(needed);
   bool open = false;
   double ps = 0, pe = 0;
-  auto put = [&](double a, double b) {
+  auto put = [&](double from, double to) {
     if constexpr (Gap) {
-      if (open && a - pe <= gap) {
-        pe = b;
+      if (open && from - pe <= gap) {
+        pe = to;
         return;
       }
       if (open) emit(ps, pe);
-      ps = a;
-      pe = b;
+      ps = from;
+      pe = to;
       open = true;
     } else {
-      emit(a, b);
+      emit(from, to);
     }
   };
-  std::size_t i = 0, j = 0;
-  std::ptrdiff_t depth = 0;
+  const std::greater<double> later;
+  heap.clear();
   double from = 0;
-  while (i < n) {
-    if (((i + j) & 4095) == 0) add_work(4096);
-    // j < n always holds for spans with start <= end; the test keeps a
-    // malformed record from reading past the ends.
-    if (j >= n || s[i] <= e[j]) {
-      if (++depth == k) from = s[i];
-      ++i;
-    } else {
-      if (depth-- == k) put(from, e[j]);
-      ++j;
-    }
+  auto pass_end = [&]() {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const double e = heap.back();
+    heap.pop_back();
+    if (heap.size() + 1 == k) put(from, e);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i & 4095) == 0) add_work(4096);
+    const double s = a[i].start;
+    while (!heap.empty() && heap.front() < s) pass_end();
+    heap.push_back(a[i].end);
+    std::push_heap(heap.begin(), heap.end(), later);
+    if (heap.size() == k) from = s;
   }
-  // Only ends are left, in order: the stretch open now closes at the end
-  // that takes the depth below k.
-  if (depth >= k) put(from, e[j + static_cast<std::size_t>(depth - k)]);
+  while (!heap.empty()) pass_end();
   if constexpr (Gap) {
     if (open) emit(ps, pe);
   }
 }
 
-// A record of length one holding the k spans (s[i], e[i]).
-SEXP one_element_record(const double* s, const double* e, std::size_t k);
-
-// Sorts and sweeps m pieces given as separate starts and ends (overwriting
-// them) into a record of length one, keeping what the rule's depth needs.
+// Sorts and sweeps m >= 1 pieces (overwriting them) into a record of length
+// one, keeping what the rule's depth needs.
 template <class Rule>
-SEXP squash_depth_impl(double* s, double* e, std::size_t m, std::size_t usable, const Rule& rule) {
-  std::vector<double>& tmp = scratch<double>();
-  sort_doubles(s, m, tmp);
-  sort_doubles(e, m, tmp);
+SEXP squash_depth_impl(Span* cand, std::size_t m, std::size_t usable, const Rule& rule) {
+  std::vector<Span>& tmp = scratch<Span>();
+  sort_spans(cand, m, tmp);
   tmp.clear();
   tmp.shrink_to_fit();
+  std::vector<double>& heap = scratch<double>();
   std::size_t r = 0;
-  sweep_depth<Rule::gap_joins>(s, e, m, rule.needed(usable), rule.gap, [&](double a, double b) {
-    s[r] = a;
-    e[r] = b;
-    ++r;
-  });
-  return one_element_record(s, e, r);
+  sweep_depth<Rule::gap_joins>(cand, m, rule.needed(usable), rule.gap, heap,
+                               [&](double a, double b) { cand[r++] = Span{a, b}; });
+  return spans_record(cand, r);
 }
-
-// Call-owned room for `total` starts followed by `total` ends.
-double* depth_space(std::size_t total, const char* arg);
 
 // Sorts and merges n >= 1 candidates (overwriting them) into a record of
 // length one.
@@ -348,39 +341,23 @@ template <class View, class Rule = DefaultSquash>
 SEXP squash_vec_impl(const View& view, bool na_rm, const Rule& rule = Rule{0, 1}) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
+  Span* cand = candidate_space(static_cast<std::size_t>(n), view.names.first);
+  R_xlen_t kept = 0;
+  for (R_xlen_t j = 0; j < n; ++j) {
+    if ((j & 4095) == 0) add_work(4096);
+    const ScalarView e = view.element(j);
+    if (e.is_na) {
+      if (!na_rm) return spanset_result_na();
+      continue;
+    }
+    cand[kept].start = e.start;
+    cand[kept].end = e.end;
+    ++kept;
+  }
+  if (kept == 0) return spanset_result_na();
   if constexpr (Rule::counts) {
-    // Starts and ends are sorted apart for the depth sweep.
-    double* s = depth_space(static_cast<std::size_t>(n), view.names.first);
-    double* e = s + n;
-    R_xlen_t kept = 0;
-    for (R_xlen_t j = 0; j < n; ++j) {
-      if ((j & 4095) == 0) add_work(4096);
-      const ScalarView v = view.element(j);
-      if (v.is_na) {
-        if (!na_rm) return spanset_result_na();
-        continue;
-      }
-      s[kept] = v.start;
-      e[kept] = v.end;
-      ++kept;
-    }
-    if (kept == 0) return spanset_result_na();
-    return squash_depth_impl(s, e, static_cast<std::size_t>(kept), static_cast<std::size_t>(kept), rule);
+    return squash_depth_impl(cand, static_cast<std::size_t>(kept), static_cast<std::size_t>(kept), rule);
   } else {
-    Span* cand = candidate_space(static_cast<std::size_t>(n), view.names.first);
-    R_xlen_t kept = 0;
-    for (R_xlen_t j = 0; j < n; ++j) {
-      if ((j & 4095) == 0) add_work(4096);
-      const ScalarView e = view.element(j);
-      if (e.is_na) {
-        if (!na_rm) return spanset_result_na();
-        continue;
-      }
-      cand[kept].start = e.start;
-      cand[kept].end = e.end;
-      ++kept;
-    }
-    if (kept == 0) return spanset_result_na();
     return squash_merge_impl(cand, static_cast<std::size_t>(kept), rule);
   }
 }
@@ -392,10 +369,8 @@ void squash_scalar_gap(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetB
 // Room for the depth sweep of one group at a time, taken once per call; the
 // default rule needs none.
 struct DepthScratch {
-  std::vector<double>& s;
-  std::vector<double>& e;
-  std::vector<double>& tmp;
-  DepthScratch() : s(scratch<double>()), e(scratch<double>()), tmp(scratch<double>()) {}
+  std::vector<double>& heap;
+  DepthScratch() : heap(scratch<double>()) {}
 };
 struct NoScratch {};
 template <class Rule>
@@ -406,16 +381,8 @@ template <class Rule>
 void squash_group_finish(std::vector<Span>& cand, std::vector<Span>& tmp, std::size_t usable,
                          const Rule& rule, GroupScratch<Rule>& room, SpansetBuffer& out) {
   if constexpr (Rule::counts) {
-    const std::size_t m = cand.size();
-    room.s.resize(m);
-    room.e.resize(m);
-    for (std::size_t i = 0; i < m; ++i) {
-      room.s[i] = cand[i].start;
-      room.e[i] = cand[i].end;
-    }
-    sort_doubles(room.s.data(), m, room.tmp);
-    sort_doubles(room.e.data(), m, room.tmp);
-    sweep_depth<Rule::gap_joins>(room.s.data(), room.e.data(), m, rule.needed(usable), rule.gap,
+    sort_spans(cand.data(), cand.size(), tmp);
+    sweep_depth<Rule::gap_joins>(cand.data(), cand.size(), rule.needed(usable), rule.gap, room.heap,
                                  [&](double a, double b) { out.add_span(a, b); });
     out.finish_element();
   } else if constexpr (Rule::gap_joins) {
