@@ -193,6 +193,30 @@ intvl_intvl_overlaps_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
     .Call(`_chronoset_intvl_intvl_overlaps_cpp`, x_start, x_span, y_start, y_span, bounds)
 }
 
+spanset_pad_cpp <- function(size, starts, ends, before, after) {
+    .Call(`_chronoset_spanset_pad_cpp`, size, starts, ends, before, after)
+}
+
+intvl_pad_cpp <- function(start, span, before, after) {
+    .Call(`_chronoset_intvl_pad_cpp`, start, span, before, after)
+}
+
+point_pad_cpp <- function(x, before, after) {
+    .Call(`_chronoset_point_pad_cpp`, x, before, after)
+}
+
+spanset_filter_cpp <- function(size, starts, ends, min_length, max_length) {
+    .Call(`_chronoset_spanset_filter_cpp`, size, starts, ends, min_length, max_length)
+}
+
+intvl_filter_cpp <- function(start, span, min_length, max_length) {
+    .Call(`_chronoset_intvl_filter_cpp`, start, span, min_length, max_length)
+}
+
+point_filter_cpp <- function(x, min_length, max_length) {
+    .Call(`_chronoset_point_filter_cpp`, x, min_length, max_length)
+}
+
 spanset_spanset_union_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_union_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }
@@ -321,40 +345,40 @@ intvl_shift_cpp <- function(start, span, by) {
     .Call(`_chronoset_intvl_shift_cpp`, start, span, by)
 }
 
-spanset_squash_cpp <- function(size, starts, ends, na_rm) {
-    .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
+spanset_squash_cpp <- function(size, starts, ends, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm, gap, at_least)
 }
 
-intvl_squash_cpp <- function(start, span, na_rm) {
-    .Call(`_chronoset_intvl_squash_cpp`, start, span, na_rm)
+intvl_squash_cpp <- function(start, span, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_intvl_squash_cpp`, start, span, na_rm, gap, at_least)
 }
 
-range_squash_cpp <- function(start, end, na_rm) {
-    .Call(`_chronoset_range_squash_cpp`, start, end, na_rm)
+range_squash_cpp <- function(start, end, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_range_squash_cpp`, start, end, na_rm, gap, at_least)
 }
 
-spanset_squash_by_cpp <- function(size, starts, ends, by, na_rm) {
-    .Call(`_chronoset_spanset_squash_by_cpp`, size, starts, ends, by, na_rm)
+spanset_squash_by_cpp <- function(size, starts, ends, by, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_spanset_squash_by_cpp`, size, starts, ends, by, na_rm, gap, at_least)
 }
 
-intvl_squash_by_cpp <- function(start, span, by, na_rm) {
-    .Call(`_chronoset_intvl_squash_by_cpp`, start, span, by, na_rm)
+intvl_squash_by_cpp <- function(start, span, by, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_intvl_squash_by_cpp`, start, span, by, na_rm, gap, at_least)
 }
 
-range_squash_by_cpp <- function(start, end, by, na_rm) {
-    .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm)
+range_squash_by_cpp <- function(start, end, by, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm, gap, at_least)
 }
 
-spanset_squash_runs_cpp <- function(size, starts, ends, order, runs, na_rm) {
-    .Call(`_chronoset_spanset_squash_runs_cpp`, size, starts, ends, order, runs, na_rm)
+spanset_squash_runs_cpp <- function(size, starts, ends, order, runs, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_spanset_squash_runs_cpp`, size, starts, ends, order, runs, na_rm, gap, at_least)
 }
 
-intvl_squash_runs_cpp <- function(start, span, order, runs, na_rm) {
-    .Call(`_chronoset_intvl_squash_runs_cpp`, start, span, order, runs, na_rm)
+intvl_squash_runs_cpp <- function(start, span, order, runs, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_intvl_squash_runs_cpp`, start, span, order, runs, na_rm, gap, at_least)
 }
 
-range_squash_runs_cpp <- function(start, end, order, runs, na_rm) {
-    .Call(`_chronoset_range_squash_runs_cpp`, start, end, order, runs, na_rm)
+range_squash_runs_cpp <- function(start, end, order, runs, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_range_squash_runs_cpp`, start, end, order, runs, na_rm, gap, at_least)
 }
 
 tzone_is_valid_cpp <- function(tzone) {

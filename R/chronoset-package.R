@@ -24,6 +24,8 @@
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
 #' * Moving in time: [span_shift()].
+#' * Padding spans and keeping those of a given length: [span_pad()],
+#'   [span_filter()].
 #' * Pictures: [plot()][plot.chronoset_spanset] and `autoplot()` draw a
 #'   timeline.
 #' * Joins between whole vectors: [span_locate_overlaps()],

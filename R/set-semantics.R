@@ -18,7 +18,8 @@
 #' kept only where no other span covers it. Two elements cover the same time
 #' exactly when their normal forms are identical. [span_union()],
 #' [span_intersect()], [span_setdiff()], [span_complement()], [span_invert()],
-#' [span_sift()], [span_squash()] and [span_squash_by()] return normal form
+#' [span_sift()], [span_squash()], [span_squash_by()], [span_pad()] and
+#' [span_filter()] return normal form
 #' whatever form their input is in.
 #'
 #' @section The verbs, with closed spans:
@@ -44,7 +45,10 @@
 #'   time has no gaps; an empty element follows `on_hole`.
 #' * `span_sift(x)`: `x` without its isolated instants.
 #' * `span_squash(x)`: the union of all elements, the same as folding
-#'   `span_union()` over them starting from an empty element.
+#'   `span_union()` over them starting from an empty element. With
+#'   `at_least = "all"` it is their intersection, the fold of
+#'   `span_intersect()`, and with `at_least = k` the union, over every `k` of
+#'   them, of their intersection.
 #' * `span_within(x, y)`: every span of `x` lies inside a span of `y`, which
 #'   for `y` in normal form means that `x` is part of `y`;
 #'   `span_overlaps(x, y)`: `x` and `y` share at least one point.

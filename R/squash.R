@@ -16,6 +16,19 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' `na_rm = TRUE` missing elements are passed over, and only a vector of
 #' nothing but missing elements gives a missing result.
 #'
+#' With `at_least = k` the result is the time covered by at least `k`
+#' elements of the vector (or group), rather than by any; `"all"` asks for
+#' every element, which is their intersection. Each element counts once at a
+#' point, however many of its spans reach it, and spans are closed, so two
+#' elements that only touch both cover the instant where they meet. An empty
+#' element covers nothing but still counts as an element, so `"all"` over a
+#' vector holding one is empty; elements passed over by `na_rm` do not count.
+#' A repeated position in a group counts as often as it is listed.
+#'
+#' With `gap`, spans of the result that are at most `gap` apart are joined
+#' into one, after `at_least` is applied: `gap = 0` (the default) joins
+#' only spans that touch, as the union always does.
+#'
 #' @param x A span set ([spanset()]), an interval vector (lubridate
 #'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
 #'   of points; see [spanset()].
@@ -33,6 +46,13 @@ squash_kinds <- c("spanset", "intvl", "point")
 #'     order. An empty group gives a missing element.
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
+#' @param gap The longest gap between two spans of the result that still
+#'   joins them: a number of seconds, a `difftime` or a lubridate `Duration`,
+#'   at least 0 (may be `Inf`).
+#' @param at_least How many elements must cover a point for it to be kept: a
+#'   whole number of at least 1 (the default 1 gives the union), or `"all"`
+#'   for every element of the vector or group (the intersection). A number
+#'   larger than the elements there are gives an empty result.
 #' @param na.rm The same as `na_rm`, under the name base R's summaries use;
 #'   when given, it wins.
 #' @param keys `FALSE` (the default) or `TRUE`: whether `span_squash_by()`
@@ -56,17 +76,27 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' span_squash(c(x, NA))
 #' span_squash(c(x, NA), na_rm = TRUE)
 #' span_squash(c(x, NA), na.rm = TRUE)
-span_squash <- function(x, na_rm = FALSE, na.rm = na_rm) {
+#'
+#' # activity at most 90 minutes apart is one session; an hour is too short
+#' span_squash(x, gap = as.difftime(90, units = "mins"))
+#' span_squash(x, gap = 3600)
+#'
+#' # when at least two of the elements overlap, and when all of them do
+#' span_squash(x, at_least = 2)
+#' span_squash(x[1:2], at_least = "all")
+span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm) {
   call <- environment()
   na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
+  gap <- check_gap(gap, call)
+  at_least <- check_at_least(at_least, call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
   rec <- routine(switch(o$kind,
-    spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
-    intvl = intvl_squash_cpp(a$start, a$span, na_rm),
+    spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least),
+    intvl = intvl_squash_cpp(a$start, a$span, na_rm, gap, at_least),
     # a point is the range from itself to itself
-    point = range_squash_cpp(a$x, a$x, na_rm)
-  ), environment())
+    point = range_squash_cpp(a$x, a$x, na_rm, gap, at_least)
+  ), call)
   new_spanset_record(rec, o$tzone)
 }
 
@@ -86,11 +116,16 @@ span_squash <- function(x, na_rm = FALSE, na.rm = na_rm) {
 #' if (requireNamespace("dplyr", quietly = TRUE)) {
 #'   dplyr::summarise(dplyr::group_by(meetings, person), busy = span_squash(when))
 #' }
-span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm) {
+#' # when two or more of each person's elements overlap
+#' span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2, keys = TRUE)
+#' span_squash_by(x, who, gap = 3 * 3600, keys = TRUE)
+span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1, na.rm = na_rm) {
   call <- environment()
   by_name <- key_name(substitute(by))
   na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   check_flag(keys, "keys", call)
+  gap <- check_gap(gap, call)
+  at_least <- check_at_least(at_least, call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
   positions <- is.list(by) && !is.data.frame(by)
@@ -99,10 +134,10 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm) {
     # a refusal goes through the R-level check, for the message users read.
     tryCatch(
       routine(switch(o$kind,
-        spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm),
-        intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm),
-        point = range_squash_by_cpp(a$x, a$x, by, na_rm)
-      ), environment()),
+        spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm, gap, at_least),
+        intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm, gap, at_least),
+        point = range_squash_by_cpp(a$x, a$x, by, na_rm, gap, at_least)
+      ), call),
       error = function(e) {
         check_positions(by, o$n, call)
         stop(e)
@@ -111,10 +146,10 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm) {
   } else {
     g <- group_runs(by, o$n, call)
     routine(switch(o$kind,
-      spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm),
-      intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm),
-      point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm)
-    ), environment())
+      spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap, at_least),
+      intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least),
+      point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least)
+    ), call)
   }
   res <- new_spanset_record(rec, o$tzone)
   if (!keys) return(res)
@@ -187,4 +222,31 @@ check_positions <- function(by, n, call) {
   needs_int <- !vapply(by, is.integer, logical(1))
   by[needs_int] <- lapply(by[needs_int], as.integer)
   unname(by)
+}
+
+# `gap` as seconds: one length of time, not missing, at least 0.
+check_gap <- function(gap, call) {
+  secs <- seconds_arg(gap, "gap", call, finite = FALSE)
+  if (length(secs) != 1L || secs < 0) {
+    got <- if (length(secs) != 1L) sprintf("of size %d", length(secs)) else format(secs)
+    abort_arg(sprintf("`gap` must be a single length of time of at least 0, not %s.", got), call)
+  }
+  secs
+}
+
+# `at_least` as the routines take it: k >= 1, or 0 for every element.
+check_at_least <- function(at_least, call) {
+  if (identical(at_least, "all")) return(0)
+  ok <- (is.double(at_least) || is.integer(at_least)) && !is.object(at_least) &&
+    length(at_least) == 1L && is.finite(at_least) && at_least >= 1 && at_least == trunc(at_least)
+  if (!ok) {
+    got <- if ((is.numeric(at_least) || is.character(at_least) || is.logical(at_least)) &&
+                 !is.object(at_least) && length(at_least) == 1L) {
+      if (is.character(at_least)) paste0('"', at_least, '"') else format(at_least)
+    } else {
+      describe(at_least)
+    }
+    abort_arg(sprintf('`at_least` must be a whole number of at least 1 or "all", not %s.', got), call)
+  }
+  as.double(at_least)
 }

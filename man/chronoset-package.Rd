@@ -34,6 +34,8 @@ read back out.
 \item Relations into logical vectors: \code{\link[=span_within]{span_within()}}, \code{\link[=span_overlaps]{span_overlaps()}}.
 \item Merging many elements into one: \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}.
 \item Moving in time: \code{\link[=span_shift]{span_shift()}}.
+\item Padding spans and keeping those of a given length: \code{\link[=span_pad]{span_pad()}},
+\code{\link[=span_filter]{span_filter()}}.
 \item Pictures: \link[=plot.chronoset_spanset]{plot()} and \code{autoplot()} draw a
 timeline.
 \item Joins between whole vectors: \code{\link[=span_locate_overlaps]{span_locate_overlaps()}},

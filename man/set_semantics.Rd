@@ -25,7 +25,8 @@ starts: spans that overlap or touch are joined into one, and an instant is
 kept only where no other span covers it. Two elements cover the same time
 exactly when their normal forms are identical. \code{\link[=span_union]{span_union()}},
 \code{\link[=span_intersect]{span_intersect()}}, \code{\link[=span_setdiff]{span_setdiff()}}, \code{\link[=span_complement]{span_complement()}}, \code{\link[=span_invert]{span_invert()}},
-\code{\link[=span_sift]{span_sift()}}, \code{\link[=span_squash]{span_squash()}} and \code{\link[=span_squash_by]{span_squash_by()}} return normal form
+\code{\link[=span_sift]{span_sift()}}, \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}, \code{\link[=span_pad]{span_pad()}} and
+\code{\link[=span_filter]{span_filter()}} return normal form
 whatever form their input is in.
 }
 
@@ -54,7 +55,10 @@ marks where the extent begins or ends. An element covering one piece of
 time has no gaps; an empty element follows \code{on_hole}.
 \item \code{span_sift(x)}: \code{x} without its isolated instants.
 \item \code{span_squash(x)}: the union of all elements, the same as folding
-\code{span_union()} over them starting from an empty element.
+\code{span_union()} over them starting from an empty element. With
+\code{at_least = "all"} it is their intersection, the fold of
+\code{span_intersect()}, and with \code{at_least = k} the union, over every \code{k} of
+them, of their intersection.
 \item \code{span_within(x, y)}: every span of \code{x} lies inside a span of \code{y}, which
 for \code{y} in normal form means that \code{x} is part of \code{y};
 \code{span_overlaps(x, y)}: \code{x} and \code{y} share at least one point.

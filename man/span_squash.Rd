@@ -5,9 +5,9 @@
 \alias{span_squash_by}
 \title{Squash elements into one span set}
 \usage{
-span_squash(x, na_rm = FALSE, na.rm = na_rm)
+span_squash(x, na_rm = FALSE, gap = 0, at_least = 1)
 
-span_squash_by(x, by, na_rm = FALSE, keys = FALSE, na.rm = na_rm)
+span_squash_by(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
@@ -17,8 +17,14 @@ of points; see \code{\link[=spanset]{spanset()}}.}
 \item{na_rm}{\code{FALSE} (the default) or \code{TRUE}: whether missing elements are
 passed over rather than making the group's result missing.}
 
-\item{na.rm}{The same as \code{na_rm}, under the name base R's summaries use;
-when given, it wins.}
+\item{gap}{The longest gap between two spans of the result that still
+joins them: a number of seconds, a \code{difftime} or a lubridate \code{Duration},
+at least 0 (may be \code{Inf}).}
+
+\item{at_least}{How many elements must cover a point for it to be kept: a
+whole number of at least 1 (the default 1 gives the union), or \code{"all"}
+for every element of the vector or group (the intersection). A number
+larger than the elements there are gives an empty result.}
 
 \item{by}{The groups, in one of two forms:
 \itemize{
@@ -26,10 +32,7 @@ when given, it wins.}
 columns works too): one result element per distinct value, in sorted
 order with a missing value last, strings compared byte by byte (the C
 locale, as \code{dplyr::arrange()} does) so that the order is the same on
-every machine. That is not the order of \code{sort(unique(by))}, which
-follows the session's collation (\code{"bob"} before \code{"Zed"} there, after
-it here): pair the result with the keys this verb returns
-(\code{keys = TRUE}), never with a separately sorted vector;
+every machine;
 \item a list of integer vectors of positions in \code{x} (from 1 to its size, any
 order, repeats allowed): one result element per list element, in list
 order. An empty group gives a missing element.
@@ -37,12 +40,9 @@ order. An empty group gives a missing element.
 
 \item{keys}{\code{FALSE} (the default) or \code{TRUE}: whether \code{span_squash_by()}
 returns a data frame with the group keys and the span sets (column
-\code{spans}) rather than the span sets alone, one row per group. The keys
-are the columns of a data frame \code{by}, under their own names; or one
-column holding the distinct values of a grouping vector (or the names or
-positions of a list of groups), named after \code{by} when it is written as a
-name or a column (\code{person}, \code{df$person} and \code{df[["person"]]} all give
-\code{person}), and \code{group} otherwise.}
+\code{spans}) rather than the span sets alone. The keys are a column \code{key}
+(the distinct values of a grouping vector, or the names or positions of a
+list of groups), or the columns of a data frame \code{by}.}
 }
 \value{
 A span-set vector in the time zone of \code{x}: of size 1 for
@@ -62,6 +62,19 @@ of another span disappears into it.
 \code{na_rm = FALSE} any missing element makes the result missing; with
 \code{na_rm = TRUE} missing elements are passed over, and only a vector of
 nothing but missing elements gives a missing result.
+
+With \code{at_least = k} the result is the time covered by at least \code{k}
+elements of the vector (or group), rather than by any; \code{"all"} asks for
+every element, which is their intersection. Each element counts once at a
+point, however many of its spans reach it, and spans are closed, so two
+elements that only touch both cover the instant where they meet. An empty
+element covers nothing but still counts as an element, so \code{"all"} over a
+vector holding one is empty; elements passed over by \code{na_rm} do not count.
+A repeated position in a group counts as often as it is listed.
+
+With \code{gap}, spans of the result that are at most \code{gap} apart are joined
+into one, after \code{at_least} is applied: \code{gap = 0} (the default) joins
+only spans that touch, as the union always does.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -69,20 +82,22 @@ x <- spanset(t(c("09:00", "10:00", "13:00", "14:00")), t(c("10:00", "11:30", "15
 span_squash(x)
 span_squash(c(x, NA))
 span_squash(c(x, NA), na_rm = TRUE)
-span_squash(c(x, NA), na.rm = TRUE)
+
+# activity at most 90 minutes apart is one session; an hour is too short
+span_squash(x, gap = as.difftime(90, units = "mins"))
+span_squash(x, gap = 3600)
+
+# when at least two of the elements overlap, and when all of them do
+span_squash(x, at_least = 2)
+span_squash(x[1:2], at_least = "all")
 
 who <- c("ann", "bob", "ann", "bob")
-busy <- span_squash_by(x, who, keys = TRUE)
-busy
-busy$spans[busy$who == "bob"]
+span_squash_by(x, who)
 span_squash_by(x, list(1:2, c(4, 3), integer()))
-
-# one row per person in a data frame; the keys travel with the spans
-meetings <- data.frame(person = who, when = x)
-span_squash_by(meetings$when, meetings$person, keys = TRUE)
-if (requireNamespace("dplyr", quietly = TRUE)) {
-  dplyr::summarise(dplyr::group_by(meetings, person), busy = span_squash(when))
-}
+span_squash_by(x, who, keys = TRUE)
+# when two or more of each person's elements overlap
+span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2)
+span_squash_by(x, who, gap = 3 * 3600)
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.

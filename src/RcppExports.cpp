@@ -712,6 +712,84 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_pad_cpp
+Rcpp::List spanset_pad_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_spanset_pad_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_pad_cpp(size, starts, ends, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_pad_cpp
+Rcpp::List intvl_pad_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_intvl_pad_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_pad_cpp(start, span, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_pad_cpp
+Rcpp::List point_pad_cpp(chronoset::Doubles x, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_point_pad_cpp(SEXP xSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_pad_cpp(x, before, after));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_filter_cpp
+Rcpp::List spanset_filter_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_spanset_filter_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_filter_cpp(size, starts, ends, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_filter_cpp
+Rcpp::List intvl_filter_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_intvl_filter_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_filter_cpp(start, span, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_filter_cpp
+Rcpp::List point_filter_cpp(chronoset::Doubles x, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_point_filter_cpp(SEXP xSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_filter_cpp(x, min_length, max_length));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_union_cpp
 Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -1150,45 +1228,51 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_cpp
-Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
+Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_cpp
-Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_cpp
-Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_by_cpp
-Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
@@ -1196,39 +1280,45 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_by_cpp
-Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, Rcpp::List by, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_by_cpp
-Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, Rcpp::List by, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
+Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_runs_cpp
-Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
@@ -1237,13 +1327,15 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_cpp(size, starts, ends, order, runs, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_cpp(size, starts, ends, order, runs, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_runs_cpp
-Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_intvl_squash_runs_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_intvl_squash_runs_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
@@ -1251,13 +1343,15 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_squash_runs_cpp(start, span, order, runs, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_runs_cpp(start, span, order, runs, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_runs_cpp
-Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm);
-RcppExport SEXP _chronoset_range_squash_runs_cpp(SEXP startSEXP, SEXP endSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP) {
+Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_range_squash_runs_cpp(SEXP startSEXP, SEXP endSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
@@ -1265,7 +1359,9 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    rcpp_result_gen = Rcpp::wrap(range_squash_runs_cpp(start, end, order, runs, na_rm));
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_runs_cpp(start, end, order, runs, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1358,6 +1454,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_cpp, 6},
     {"_chronoset_intvl_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_cpp, 6},
     {"_chronoset_intvl_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_intvl_overlaps_cpp, 5},
+    {"_chronoset_spanset_pad_cpp", (DL_FUNC) &_chronoset_spanset_pad_cpp, 5},
+    {"_chronoset_intvl_pad_cpp", (DL_FUNC) &_chronoset_intvl_pad_cpp, 4},
+    {"_chronoset_point_pad_cpp", (DL_FUNC) &_chronoset_point_pad_cpp, 3},
+    {"_chronoset_spanset_filter_cpp", (DL_FUNC) &_chronoset_spanset_filter_cpp, 5},
+    {"_chronoset_intvl_filter_cpp", (DL_FUNC) &_chronoset_intvl_filter_cpp, 4},
+    {"_chronoset_point_filter_cpp", (DL_FUNC) &_chronoset_point_filter_cpp, 3},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},
@@ -1390,15 +1492,15 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 3},
     {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 4},
     {"_chronoset_intvl_shift_cpp", (DL_FUNC) &_chronoset_intvl_shift_cpp, 3},
-    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
-    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
-    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},
-    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
-    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
-    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
-    {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 6},
-    {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 5},
-    {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 5},
+    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 6},
+    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 5},
+    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 5},
+    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 7},
+    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 6},
+    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 6},
+    {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 8},
+    {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 7},
+    {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 7},
     {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
     {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
     {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},

@@ -1,7 +1,9 @@
 #include "squash.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace chronoset {
 
@@ -38,6 +40,29 @@ void stop_by_below(R_xlen_t g, double p) {
 void stop_by_above(R_xlen_t g, double p, R_xlen_t n) {
   stop("`by[[%lld]]` holds position %.15g, but the input has %lld element%s.",
              (long long)g + 1, p, (long long)n, n == 1 ? "" : "s");
+}
+
+namespace {
+
+// printf prints NaN and infinities as "nan" and "inf"; R users know them
+// as R prints them.
+std::string number_text(double x) {
+  if (std::isnan(x)) return R_IsNA(x) ? "NA" : "NaN";
+  if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  return buf;
+}
+
+}  // namespace
+
+void stop_bad_gap(double gap) {
+  stop("`gap` is %s, but must be a length of time of at least 0 seconds.", number_text(gap).c_str());
+}
+
+void stop_bad_at_least(double at_least) {
+  stop("`at_least` is %s, but must be a whole number of at least 1 (0 for every element).",
+       number_text(at_least).c_str());
 }
 
 // ---- sorting -----------------------------------------------------------------
@@ -83,7 +108,27 @@ Span* candidate_space(std::size_t total, const char* arg) {
   return cand.data();
 }
 
-SEXP squash_num_impl(Span* cand, std::size_t n) {
+SEXP spans_record(const Span* a, std::size_t k) {
+  if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
+  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
+  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
+  SEXP vs = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(starts, 0, vs);
+  SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
+  SET_VECTOR_ELT(ends, 0, ve);
+  double* ps = REAL(vs);
+  double* pe = REAL(ve);
+  for (std::size_t i = 0; i < k; ++i) {
+    ps[i] = a[i].start;
+    pe[i] = a[i].end;
+  }
+  return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+}
+
+namespace {
+
+template <bool Gap>
+SEXP squash_merge_record(Span* cand, std::size_t n, double gap) {
   if (n == 0) return spanset_result_hole();
   std::vector<Span>& tmp = scratch<Span>();
   sort_spans(cand, n, tmp);
@@ -91,7 +136,7 @@ SEXP squash_num_impl(Span* cand, std::size_t n) {
   tmp.shrink_to_fit();
   // The merged spans are written back over the candidates already consumed.
   std::size_t k = 0;
-  merge_sorted(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; });
+  merge_sorted<Gap>(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; }, gap);
   if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
   SEXP starts = protect(Rf_allocVector(VECSXP, 1));
   SEXP ends = protect(Rf_allocVector(VECSXP, 1));
@@ -106,6 +151,25 @@ SEXP squash_num_impl(Span* cand, std::size_t n) {
     pe[i] = cand[i].end;
   }
   return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+}
+
+}  // namespace
+
+SEXP squash_num_impl(Span* cand, std::size_t n) { return squash_merge_record<false>(cand, n, 0); }
+
+SEXP squash_num_gap_impl(Span* cand, std::size_t n, double gap) {
+  return squash_merge_record<true>(cand, n, gap);
+}
+
+void squash_scalar_gap(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out, double gap) {
+  const std::size_t n = cand.size();
+  if (n == 0) {
+    out.add_empty_element();
+    return;
+  }
+  sort_spans(cand.data(), n, tmp);
+  merge_sorted<true>(cand.data(), n, [&](double s, double e) { out.add_span(s, e); }, gap);
+  out.finish_element();
 }
 
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
@@ -188,13 +252,14 @@ using namespace chronoset;
 
 namespace {
 
-SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
+template <class Rule>
+SEXP spanset_squash(const SpansetVectorView& view, bool na_rm, const Rule& rule) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
   // The first pass validates each element it counts, so the total is the real
   // number of stored spans and not whatever a malformed size claims.
   std::size_t total = 0;
-  bool all_na = true;
+  std::size_t usable = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
     add_work(1);
@@ -202,12 +267,25 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
       if (!na_rm) return spanset_result_na();
       continue;
     }
-    all_na = false;
+    ++usable;
     total += static_cast<std::size_t>(e.size);
   }
-  if (total == 0) return all_na ? spanset_result_na() : spanset_result_hole();
+  if (total == 0) return usable == 0 ? spanset_result_na() : spanset_result_hole();
 
   Span* cand = candidate_space(total, view.names.starts);
+  if constexpr (Rule::counts) {
+    std::size_t m = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na || e.size == 0) continue;
+      append_pieces(
+          e, i, view.names, [&](double a, double b) { cand[m++] = Span{a, b}; },
+          [&]() { return cand[m - 1].end; }, [&](double b) { cand[m - 1].end = b; });
+    }
+    return squash_depth_impl(cand, m, usable, rule);
+  }
+
   std::size_t at = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
@@ -216,63 +294,73 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm) {
     append_checked(cand + at, e, i, view.names);
     at += static_cast<std::size_t>(e.size);
   }
-  return squash_num_impl(cand, total);
+  return squash_merge_impl(cand, total, rule);
 }
 
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                              chronoset::Flag na_rm) {
+                              chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm);
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_vec_impl(view, na_rm);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_vec_impl(view, na_rm);
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                                 Rcpp::List by, chronoset::Flag na_rm) {
+                                 Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span,
-                               Rcpp::List by, chronoset::Flag na_rm) {
+                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
-                               Rcpp::List by, chronoset::Flag na_rm) {
+                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm);
+    const PositionGroups groups(by, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
@@ -282,31 +370,37 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
                                    chronoset::Integers order, chronoset::Integers runs,
-                                   chronoset::Flag na_rm) {
+                                   chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                  chronoset::Integers order, chronoset::Integers runs,
-                                 chronoset::Flag na_rm) {
+                                 chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles end,
                                  chronoset::Integers order, chronoset::Integers runs,
-                                 chronoset::Flag na_rm) {
+                                 chronoset::Flag na_rm, double gap = 0,
+                              double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    return squash_by_impl(view, RunGroups(order, runs, view.length()), na_rm);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }

@@ -12,6 +12,7 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -147,13 +148,17 @@ inline void append_checked(Span* out, const SetView& e, R_xlen_t i, const Spanse
 // Walks sorted candidates, calling emit(start, end) for every merged span in
 // ascending order. Touching spans merge; a span is emitted only once the next
 // candidate starts strictly after its end.
-template <class Emit>
-inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit) {
+// With Gap, a candidate starting at most `gap` after the merged span's end
+// joins it too; the merged end is the largest end so far, so this is the same
+// as merging first and then joining the merged spans across small gaps.
+template <bool Gap = false, class Emit>
+inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit, double gap = 0) {
   double cs = a[0].start, ce = a[0].end;
   for (std::size_t i = 1; i < n; ++i) {
     if ((i & 4095) == 0) add_work(4096);
     const double s = a[i].start, e = a[i].end;
-    if (ce >= s) {
+    // ce >= s first: it also settles s and ce both infinite, where s - ce is NaN.
+    if (ce >= s || (Gap && s - ce <= gap)) {
       if (e > ce) ce = e;
     } else {
       emit(cs, ce);
@@ -164,13 +169,176 @@ inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit) {
   emit(cs, ce);
 }
 
+// ---- rules: which time a squash keeps ------------------------------------------
+//
+// Cover::any keeps the time covered by at least one element (the union),
+// Cover::k by at least k, Cover::all by every usable element of the vector or
+// group (their intersection). With Gap, result spans at most `gap` seconds
+// apart are joined. The rule is picked once per call; the default, any
+// without a gap, is the plain sort-and-merge.
+enum class Cover { any, k, all };
+
+template <Cover C, bool Gap>
+struct SquashRule {
+  static constexpr Cover cover = C;
+  static constexpr bool gap_joins = Gap;
+  double gap;
+  double k;  // for Cover::k: a whole number >= 2
+
+  // Counting elements needs each element read as the time it covers.
+  static constexpr bool counts = C != Cover::any;
+
+  // The depth a point needs, given `usable` non-missing elements.
+  double needed(std::size_t usable) const {
+    return C == Cover::all ? static_cast<double>(usable) : k;
+  }
+};
+
+using DefaultSquash = SquashRule<Cover::any, false>;
+
+[[noreturn]] void stop_bad_gap(double gap);
+[[noreturn]] void stop_bad_at_least(double at_least);
+
+// Runs `run(rule)` with the rule for `gap` (seconds, >= 0) and `at_least`
+// (a whole number >= 1, or 0 for every element).
+template <class Run>
+decltype(auto) with_squash_rule(double gap, double at_least, Run&& run) {
+  if (!(gap >= 0)) stop_bad_gap(gap);
+  if (!(at_least >= 0) || at_least != std::floor(at_least) || std::isinf(at_least)) {
+    stop_bad_at_least(at_least);
+  }
+  const bool g = gap > 0;
+  if (at_least == 1) {
+    if (g) return run(SquashRule<Cover::any, true>{gap, 1});
+    return run(DefaultSquash{0, 1});
+  }
+  if (at_least == 0) {
+    if (g) return run(SquashRule<Cover::all, true>{gap, 0});
+    return run(SquashRule<Cover::all, false>{0, 0});
+  }
+  if (g) return run(SquashRule<Cover::k, true>{gap, at_least});
+  return run(SquashRule<Cover::k, false>{0, at_least});
+}
+
+// Appends the pieces of a non-NA span-set element, with the spans that
+// overlap or touch joined, through put(start, end) and grow(end) (which
+// extends the last piece); returns how many pieces it wrote. An element then
+// counts once wherever two of its own spans meet. NaN is refused as in
+// append_checked.
+template <class Put, class LastEnd, class Grow>
+inline std::size_t append_pieces(const SetView& e, R_xlen_t i, const SpansetNames& names, Put&& put,
+                                 LastEnd&& last_end, Grow&& grow) {
+  const double* s = e.starts;
+  const double* en = e.ends;
+  const R_xlen_t k = e.size;
+  bool bad = false;
+  std::size_t m = 0;
+  for (R_xlen_t j = 0; j < k; ++j) {
+    bad |= (s[j] != s[j]) | (en[j] != en[j]);
+    if (m > 0 && s[j] <= last_end()) {
+      if (en[j] > last_end()) grow(en[j]);
+    } else {
+      put(s[j], en[j]);
+      ++m;
+    }
+  }
+  if (bad) {
+    for (R_xlen_t j = 0; j < k; ++j) {
+      if (std::isnan(s[j])) stop_nan_in_element(names.starts, i, j);
+      if (std::isnan(en[j])) stop_nan_in_element(names.ends, i, j);
+    }
+  }
+  return m;
+}
+
+// A record of length one holding the k spans.
+SEXP spans_record(const Span* a, std::size_t k);
+
+// Walks n closed spans sorted by start, calling emit(start, end) in order for
+// each stretch covered by at least `needed` of them. The ends of the spans
+// still open sit in a min-heap (as deep as the overlap, so small); an end is
+// passed only once a later start lies strictly after it, so spans that only
+// touch overlap in an instant. The stretches come out apart (the next one
+// starts after the ends at the same time are passed), so only Gap joins them.
+//
+// The r-th stretch is emitted after span r was read, so emit may write it
+// over a[r].
+template <bool Gap, class Emit>
+inline void sweep_depth(const Span* a, std::size_t n, double needed, double gap,
+                        std::vector<double>& heap, Emit&& emit) {
+  if (needed < 1 || needed > static_cast<double>(n)) return;
+  const std::size_t k = static_cast<std::size_t>(needed);
+  bool open = false;
+  double ps = 0, pe = 0;
+  auto put = [&](double from, double to) {
+    if constexpr (Gap) {
+      if (open && from - pe <= gap) {
+        pe = to;
+        return;
+      }
+      if (open) emit(ps, pe);
+      ps = from;
+      pe = to;
+      open = true;
+    } else {
+      emit(from, to);
+    }
+  };
+  const std::greater<double> later;
+  heap.clear();
+  double from = 0;
+  auto pass_end = [&]() {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const double e = heap.back();
+    heap.pop_back();
+    if (heap.size() + 1 == k) put(from, e);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((i & 4095) == 0) add_work(4096);
+    const double s = a[i].start;
+    while (!heap.empty() && heap.front() < s) pass_end();
+    heap.push_back(a[i].end);
+    std::push_heap(heap.begin(), heap.end(), later);
+    if (heap.size() == k) from = s;
+  }
+  while (!heap.empty()) pass_end();
+  if constexpr (Gap) {
+    if (open) emit(ps, pe);
+  }
+}
+
+// Sorts and sweeps m >= 1 pieces (overwriting them) into a record of length
+// one, keeping what the rule's depth needs.
+template <class Rule>
+SEXP squash_depth_impl(Span* cand, std::size_t m, std::size_t usable, const Rule& rule) {
+  std::vector<Span>& tmp = scratch<Span>();
+  sort_spans(cand, m, tmp);
+  tmp.clear();
+  tmp.shrink_to_fit();
+  std::vector<double>& heap = scratch<double>();
+  std::size_t r = 0;
+  sweep_depth<Rule::gap_joins>(cand, m, rule.needed(usable), rule.gap, heap,
+                               [&](double a, double b) { cand[r++] = Span{a, b}; });
+  return spans_record(cand, r);
+}
+
 // Sorts and merges n >= 1 candidates (overwriting them) into a record of
 // length one.
 SEXP squash_num_impl(Span* cand, std::size_t n);
+SEXP squash_num_gap_impl(Span* cand, std::size_t n, double gap);
+
+template <class Rule>
+SEXP squash_merge_impl(Span* cand, std::size_t n, const Rule& rule) {
+  if constexpr (Rule::gap_joins) {
+    return squash_num_gap_impl(cand, n, rule.gap);
+  } else {
+    return squash_num_impl(cand, n);
+  }
+}
 
 // Whole-vector squash of interval or range input.
-template <class View>
-SEXP squash_vec_impl(const View& view, bool na_rm) {
+template <class View, class Rule = DefaultSquash>
+SEXP squash_vec_impl(const View& view, bool na_rm, const Rule& rule = Rule{0, 1}) {
   const R_xlen_t n = view.length();
   if (n == 0) return spanset_result_hole();
   Span* cand = candidate_space(static_cast<std::size_t>(n), view.names.first);
@@ -187,11 +355,42 @@ SEXP squash_vec_impl(const View& view, bool na_rm) {
     ++kept;
   }
   if (kept == 0) return spanset_result_na();
-  return squash_num_impl(cand, static_cast<std::size_t>(kept));
+  if constexpr (Rule::counts) {
+    return squash_depth_impl(cand, static_cast<std::size_t>(kept), static_cast<std::size_t>(kept), rule);
+  } else {
+    return squash_merge_impl(cand, static_cast<std::size_t>(kept), rule);
+  }
 }
 
 // Sorts and merges one group's candidates into one builder element.
 void squash_scalar(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out);
+void squash_scalar_gap(std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out, double gap);
+
+// Room for the depth sweep of one group at a time, taken once per call; the
+// default rule needs none.
+struct DepthScratch {
+  std::vector<double>& heap;
+  DepthScratch() : heap(scratch<double>()) {}
+};
+struct NoScratch {};
+template <class Rule>
+using GroupScratch = typename std::conditional<Rule::counts, DepthScratch, NoScratch>::type;
+
+// The same under a rule: candidates are then the pieces of `usable` elements.
+template <class Rule>
+void squash_group_finish(std::vector<Span>& cand, std::vector<Span>& tmp, std::size_t usable,
+                         const Rule& rule, GroupScratch<Rule>& room, SpansetBuffer& out) {
+  if constexpr (Rule::counts) {
+    sort_spans(cand.data(), cand.size(), tmp);
+    sweep_depth<Rule::gap_joins>(cand.data(), cand.size(), rule.needed(usable), rule.gap, room.heap,
+                                 [&](double a, double b) { out.add_span(a, b); });
+    out.finish_element();
+  } else if constexpr (Rule::gap_joins) {
+    squash_scalar_gap(cand, tmp, out, rule.gap);
+  } else {
+    squash_scalar(cand, tmp, out);
+  }
+}
 
 // The positions of a group, read without writing to the caller's vector; an
 // ALTREP vector without a data pointer is copied into `copy`.
@@ -206,11 +405,12 @@ inline const double* group_positions(SEXP v, std::vector<double>& copy) {
 // reaches an element read and never leaves a half-built result behind.
 void validate_by(const Rcpp::List& by, R_xlen_t n);
 
-template <class View, class Pos>
+template <class View, class Pos, class Rule = DefaultSquash>
 inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_rm,
-                         std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out) {
+                         std::vector<Span>& cand, std::vector<Span>& tmp, SpansetBuffer& out,
+                         const Rule& rule, GroupScratch<Rule>& room) {
   cand.clear();
-  bool usable = false;
+  std::size_t usable = 0;
   for (R_xlen_t j = 0; j < m; ++j) {
     const R_xlen_t i = static_cast<R_xlen_t>(pos[j]) - 1;
     const auto e = view.element(i);
@@ -221,20 +421,26 @@ inline void squash_group(const View& view, const Pos* pos, R_xlen_t m, bool na_r
       }
       continue;
     }
-    usable = true;
+    ++usable;
     if constexpr (std::is_same<typename View::element_type, SetView>::value) {
-      const std::size_t at = cand.size();
-      cand.resize(at + static_cast<std::size_t>(e.size));
-      append_checked(cand.data() + at, e, i, view.names);
+      if constexpr (Rule::counts) {
+        append_pieces(
+            e, i, view.names, [&](double a, double b) { cand.push_back(Span{a, b}); },
+            [&]() { return cand.back().end; }, [&](double b) { cand.back().end = b; });
+      } else {
+        const std::size_t at = cand.size();
+        cand.resize(at + static_cast<std::size_t>(e.size));
+        append_checked(cand.data() + at, e, i, view.names);
+      }
     } else {
       cand.push_back(Span{e.start, e.end});
     }
   }
-  if (!usable) {
+  if (usable == 0) {
     out.add_na_element();
     return;
   }
-  squash_scalar(cand, tmp, out);
+  squash_group_finish(cand, tmp, usable, rule, room, out);
 }
 
 // Groups given as a list of position vectors (validated first, whole).
@@ -285,20 +491,21 @@ class RunGroups {
   R_xlen_t groups_;
 };
 
-template <class View, class Groups>
-SEXP squash_by_impl(const View& view, const Groups& groups, bool na_rm) {
+template <class View, class Groups, class Rule = DefaultSquash>
+SEXP squash_by_impl(const View& view, const Groups& groups, bool na_rm, const Rule& rule = Rule{0, 1}) {
   const R_xlen_t G = groups.size();
   SpansetBuffer out(G, 8);
   std::vector<Span>& cand = scratch<Span>();
   std::vector<Span>& tmp = scratch<Span>();
   cand.reserve(64);
   tmp.reserve(64);
+  GroupScratch<Rule> room;
   for (R_xlen_t g = 0; g < G; ++g) {
     groups.visit(g, [&](const auto* pos, R_xlen_t m) {
       if (m == 0) {
         out.add_na_element();
       } else {
-        squash_group(view, pos, m, na_rm, cand, tmp, out);
+        squash_group(view, pos, m, na_rm, cand, tmp, out, rule, room);
       }
       add_work(1 + static_cast<std::size_t>(m) + cand.size());
     });

@@ -91,13 +91,14 @@ print(data.frame(
   first_free = span_start(free)
 ))
 
-# When are all three free at once? Intersect the people's free time.
-together <- Reduce(function(a, b) span_intersect(a, b, bounds = "()"),
-                   lapply(seq_along(free), function(i) free[i]))
-slots <- span_unnest(together)
+# When are all three free at once? The time covered by every element of
+# `free`, then only the stretches of an hour or longer (which also leaves out
+# the instants where one person's free time ends as another's begins).
+together <- span_squash(free, at_least = "all")
+slots <- span_unnest(span_filter(together, min_length = 3600))
 slots$minutes <- as.numeric(difftime(slots$end, slots$start, units = "mins"))
 cat("\nSlots when everyone is free, one hour or longer:\n")
-print(slots[slots$minutes >= 60, c("start", "end", "minutes")], row.names = FALSE)
+print(slots[c("start", "end", "minutes")], row.names = FALSE)
 
 # ---- do the new appointments fit? ------------------------------------------
 

@@ -49,12 +49,13 @@ routine_kinds <- local({
     list(point_spanset_within_cpp = c("pt", "ss", "str"), point_intvl_within_cpp = c("pt", "iv", "str")),
     with_str(pair("overlaps")),
     list(
-      spanset_squash_cpp = c("ss", "flag"), intvl_squash_cpp = c("iv", "flag"),
-      range_squash_cpp = c("rg", "flag"),
-      spanset_squash_by_cpp = c("ss", "by", "flag"), intvl_squash_by_cpp = c("iv", "by", "flag"),
-      range_squash_by_cpp = c("rg", "by", "flag"),
-      spanset_squash_runs_cpp = c("ss", "runs", "flag"), intvl_squash_runs_cpp = c("iv", "runs", "flag"),
-      range_squash_runs_cpp = c("rg", "runs", "flag"),
+      spanset_squash_cpp = c("ss", "flag", "rule"), intvl_squash_cpp = c("iv", "flag", "rule"),
+      range_squash_cpp = c("rg", "flag", "rule"),
+      spanset_squash_by_cpp = c("ss", "by", "flag", "rule"), intvl_squash_by_cpp = c("iv", "by", "flag", "rule"),
+      range_squash_by_cpp = c("rg", "by", "flag", "rule"),
+      spanset_squash_runs_cpp = c("ss", "runs", "flag", "rule"),
+      intvl_squash_runs_cpp = c("iv", "runs", "flag", "rule"),
+      range_squash_runs_cpp = c("rg", "runs", "flag", "rule"),
       tzone_is_valid_cpp = "str",
       spanset_unnest_cpp = c("ss", "str", "str", "flag"),
       intvl_unnest_cpp = c("iv", "str", "str", "flag"),
@@ -78,6 +79,11 @@ routine_kinds <- local({
       point_spanset_locate_nearest_cpp = c("pt", "ss", "str", "dist", "str", "flag"),
       time_of_day_cpp = c("tod", "str"), span_recurring_cpp = "sched",
       spanset_by_period_cpp = c("ss", "period")
+    ),
+    list(
+      spanset_pad_cpp = c("ss", "pads"), intvl_pad_cpp = c("iv", "pads"), point_pad_cpp = c("pt", "pads"),
+      spanset_filter_cpp = c("ss", "limits"), intvl_filter_cpp = c("iv", "limits"),
+      point_filter_cpp = c("pt", "limits")
     )
   )
 })
@@ -117,6 +123,10 @@ valid_operand <- function(kind, n) {
     dist = list(Inf),
     by = list(list(seq_len(n), c(2L, 1L), integer())),
     num = list(rep(c(60, NA, -1.5), length.out = n)),
+    # gap and at_least of a squash, off their defaults
+    rule = list(60, 2),
+    pads = list(rep(c(60, -1.5, 0), length.out = n), rep(c(-30, 2, 0), length.out = n)),
+    limits = list(rep(c(0, 1, 3), length.out = n), rep(c(Inf, 4, 3), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
     iso = {
       spans <- if (n == 3) 1L else n
@@ -357,6 +367,32 @@ malformed_rows <- function(routine, n = 20) {
       add("week_start 8", k, w, "`week_start` must be a weekday from 1 to 7.")
       w <- v; w[[1]] <- "Not/AZone"
       add("unknown zone", k, w, "`tzone` is \"Not/AZone\", which is not a known time zone name.")
+    }
+    if (kind == "rule") {
+      for (bad in c(-1, NaN)) {
+        add(paste("gap", bad), k, list(bad, 2), sprintf("`gap` is %s, but must be a length of time of at least 0 seconds.", format(bad)))
+      }
+      for (bad in c(-1, 1.5, Inf, NA)) {
+        add(paste("at_least", bad), k, list(0, bad),
+            sprintf("`at_least` is %s, but must be a whole number of at least 1 (0 for every element).", format(bad)))
+      }
+      add("gap of length 0", k, list(numeric(), 2), "Expecting a single value: [extent=0].")
+    }
+    if (kind %in% c("pads", "limits")) {
+      nm <- if (kind == "pads") c("before", "after") else c("min_length", "max_length")
+      add(paste(nm[2], "shorter"), k, list(v[[1]], v[[2]][-1]),
+          sprintf("`%s` has %d values but `%s` has %d; they must have the same length.", nm[2], n - 1, nm[1], n))
+      add(paste(nm[1], "of length 3"), k, list(v[[1]][1:3], v[[2]][1:3]),
+          sprintf("`%s` has %d elements and `%s` has 3; lengths must be equal unless one is 0 or 1.",
+                  kind_args(kinds[[1]], "")[1], n, nm[1]))
+      bads <- if (kind == "pads") c(Inf, -Inf, NaN, NA) else c(NaN, NA)
+      for (bad in bads) {
+        what <- if (kind == "pads") "a finite number of seconds" else "a number of seconds"
+        add(paste(nm[2], bad), k, list(v[[1]], replace(v[[2]], 5, bad)),
+            sprintf("`%s[5]` is %s, but must be %s.", nm[2], format(bad), what))
+      }
+      add(paste(nm[1], "of type character"), k, list(as.character(v[[1]]), v[[2]]),
+          "Not compatible with requested type: [type=character; target=double].")
     }
     if (kind == "runs") {
       for (pos in list(0L, -1L, n + 1L, NA_integer_)) {
