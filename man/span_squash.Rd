@@ -5,9 +5,17 @@
 \alias{span_squash_by}
 \title{Squash elements into one span set}
 \usage{
-span_squash(x, na_rm = FALSE, gap = 0, at_least = 1)
+span_squash(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm)
 
-span_squash_by(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1)
+span_squash_by(
+  x,
+  by,
+  na_rm = FALSE,
+  keys = FALSE,
+  gap = 0,
+  at_least = 1,
+  na.rm = na_rm
+)
 }
 \arguments{
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}), an interval vector (lubridate
@@ -26,13 +34,19 @@ whole number of at least 1 (the default 1 gives the union), or \code{"all"}
 for every element of the vector or group (the intersection). A number
 larger than the elements there are gives an empty result.}
 
+\item{na.rm}{The same as \code{na_rm}, under the name base R's summaries use;
+when given, it wins.}
+
 \item{by}{The groups, in one of two forms:
 \itemize{
 \item a grouping vector of the size of \code{x} (a data frame of several grouping
 columns works too): one result element per distinct value, in sorted
 order with a missing value last, strings compared byte by byte (the C
 locale, as \code{dplyr::arrange()} does) so that the order is the same on
-every machine;
+every machine. That is not the order of \code{sort(unique(by))}, which
+follows the session's collation (\code{"bob"} before \code{"Zed"} there, after
+it here): pair the result with the keys this verb returns
+(\code{keys = TRUE}), never with a separately sorted vector;
 \item a list of integer vectors of positions in \code{x} (from 1 to its size, any
 order, repeats allowed): one result element per list element, in list
 order. An empty group gives a missing element.
@@ -40,9 +54,12 @@ order. An empty group gives a missing element.
 
 \item{keys}{\code{FALSE} (the default) or \code{TRUE}: whether \code{span_squash_by()}
 returns a data frame with the group keys and the span sets (column
-\code{spans}) rather than the span sets alone. The keys are a column \code{key}
-(the distinct values of a grouping vector, or the names or positions of a
-list of groups), or the columns of a data frame \code{by}.}
+\code{spans}) rather than the span sets alone, one row per group. The keys
+are the columns of a data frame \code{by}, under their own names; or one
+column holding the distinct values of a grouping vector (or the names or
+positions of a list of groups), named after \code{by} when it is written as a
+name or a column (\code{person}, \code{df$person} and \code{df[["person"]]} all give
+\code{person}), and \code{group} otherwise.}
 }
 \value{
 A span-set vector in the time zone of \code{x}: of size 1 for
@@ -82,6 +99,7 @@ x <- spanset(t(c("09:00", "10:00", "13:00", "14:00")), t(c("10:00", "11:30", "15
 span_squash(x)
 span_squash(c(x, NA))
 span_squash(c(x, NA), na_rm = TRUE)
+span_squash(c(x, NA), na.rm = TRUE)
 
 # activity at most 90 minutes apart is one session; an hour is too short
 span_squash(x, gap = as.difftime(90, units = "mins"))
@@ -92,12 +110,20 @@ span_squash(x, at_least = 2)
 span_squash(x[1:2], at_least = "all")
 
 who <- c("ann", "bob", "ann", "bob")
-span_squash_by(x, who)
+busy <- span_squash_by(x, who, keys = TRUE)
+busy
+busy$spans[busy$who == "bob"]
 span_squash_by(x, list(1:2, c(4, 3), integer()))
-span_squash_by(x, who, keys = TRUE)
+
+# one row per person in a data frame; the keys travel with the spans
+meetings <- data.frame(person = who, when = x)
+span_squash_by(meetings$when, meetings$person, keys = TRUE)
+if (requireNamespace("dplyr", quietly = TRUE)) {
+  dplyr::summarise(dplyr::group_by(meetings, person), busy = span_squash(when))
+}
 # when two or more of each person's elements overlap
-span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2)
-span_squash_by(x, who, gap = 3 * 3600)
+span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2, keys = TRUE)
+span_squash_by(x, who, gap = 3 * 3600, keys = TRUE)
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.
