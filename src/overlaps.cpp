@@ -462,7 +462,7 @@ struct DistinctPairSink {
     last_needle[j] = i;
     pairs.needles.push_back(i);
     pairs.haystack.push_back(j);
-    if (pairs.needles.size() >= limit) compact();
+    if (__builtin_expect(pairs.needles.size() >= limit, 0)) compact();
   }
   void block(int i, const int* js, std::size_t m) {
     for (std::size_t k = 0; k < m; ++k) emit(i, js[k]);
@@ -481,7 +481,9 @@ struct DistinctPairSink {
     add_work(hay.size() + static_cast<std::size_t>(n));
   }
 
-  void compact() {
+  // Out of line: rare, and it would keep emit() from being inlined into the
+  // sweep.
+  __attribute__((noinline)) void compact() {
     finish();
     limit = std::max(limit, 2 * pairs.needles.size());
   }
@@ -490,7 +492,7 @@ struct DistinctPairSink {
 DistinctPairSink distinct_pair_sink(const Operands& op) {
   std::vector<int>& last = scratch<int>();
   last.assign(static_cast<std::size_t>(op.y.length()), -1);
-  const std::size_t base = std::max<std::size_t>(std::size_t(1) << 22, static_cast<std::size_t>(op.x.length()));
+  const std::size_t base = std::max<std::size_t>(std::size_t(1) << 23, static_cast<std::size_t>(op.x.length()));
   return DistinctPairSink{PairSink{scratch<int>(), scratch<int>()}, last.data(), op.x.length(),
                           scratch<int>(), scratch<int>(), base};
 }
