@@ -38,6 +38,10 @@ fi
 rm -rf "$lib"/00LOCK-*
 rm -f "$lib/.complete"
 
+# fs (through testthat and rmarkdown) links the system's libuv unless told to
+# build the copy it ships; the machine need not have libuv's headers.
+export USE_BUNDLED_LIBUV=1
+
 # lubridate asks timedatectl for a time zone when none is set, which warns on
 # machines without systemd.
 TZ="${TZ:-UTC}" LIB="$lib" Rscript - >&2 <<'EOF'

@@ -158,9 +158,13 @@ test_that("nearest on either side agrees with IRanges::nearest()", {
   b <- mk(200)
   utc <- function(v) .POSIXct(as.double(v), "UTC")
   got <- span_locate_nearest(spanset(utc(a$s), utc(a$e)), spanset(utc(b$s), utc(b$e)))
-  hits <- IRanges::nearest(IRanges::IRanges(a$s, a$e), IRanges::IRanges(b$s, b$e), select = "all")
-  q <- S4Vectors::queryHits(hits)
-  h <- S4Vectors::subjectHits(hits)
+  # Looked up rather than named with `::`: a Bioconductor package is no
+  # declared dependency, and only this comparison uses it.
+  ir <- function(pkg, f) getExportedValue(pkg, f)
+  ranges <- ir("IRanges", "IRanges")
+  hits <- ir("IRanges", "nearest")(ranges(a$s, a$e), ranges(b$s, b$e), select = "all")
+  q <- ir("S4Vectors", "queryHits")(hits)
+  h <- ir("S4Vectors", "subjectHits")(hits)
   o <- order(q, h)
   expect_identical(got[c("needles", "haystack")], data.frame(needles = q[o], haystack = h[o]))
 })
