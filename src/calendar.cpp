@@ -261,7 +261,7 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
     for (double d = first; d <= last; d += 1) {
       if (mask & (1u << (wd - 1))) {
         const double ls = d * kDay + f, le = ls + length;
-        double a, b;
+        double a = 0, b = 0;
         const Resolved ra = zone.to_sys(ls, k, a);
         const Resolved rb = zone.to_sys(le, k, b);
         if (ra != Resolved::ok || rb != Resolved::ok) {
@@ -317,7 +317,7 @@ SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Per
   // Period boundaries: a local start the clocks skip begins the period when
   // they resume; one they show twice begins it the first time.
   auto sys = [&](double B) {
-    double out;
+    double out = 0;
     zone.to_sys(B, ks, out);
     return out;
   };
