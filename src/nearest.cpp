@@ -44,29 +44,8 @@ double read_max_distance(const Doubles& d) {
 // a run of ties is then already in the order the result lists it.
 
 void gather(const SpansetVectorView& view, bool hulls, std::vector<TaggedSpan>& out) {
-  const R_xlen_t n = view.length();
-  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
-  out.reserve(static_cast<std::size_t>(n));
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const SetView e = view.element(i);
-    add_work(work_of(e));
-    if (e.is_na || e.size == 0) continue;
-    const int k = e.size;
-    bool bad = false;
-    for (int j = 0; j < k; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
-    if (bad) {
-      for (int j = 0; j < k; ++j) {
-        if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
-        if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
-      }
-    }
-    const int elt = static_cast<int>(i);
-    if (hulls) {
-      out.emplace_back(e.starts[0], e.ends[k - 1], elt);
-    } else {
-      for (int j = 0; j < k; ++j) out.emplace_back(e.starts[j], e.ends[j], elt);
-    }
-  }
+  bool multi = false;
+  gather_spans(view, hulls, false, out, multi);
 }
 
 void gather(const PointVectorView& view, bool, std::vector<TaggedSpan>& out) {

@@ -39,8 +39,8 @@ void sort_doubles(std::vector<double>& a) {
   tmp = std::vector<double>();
 }
 
-void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
-                   std::vector<TaggedSpan>& out, bool& multi) {
+void gather_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
+                  std::vector<TaggedSpan>& out, bool& multi) {
   const R_xlen_t n = view.length();
   if (n > INT_MAX) stop_overlap_length(view.names.size, n);
   out.clear();
@@ -72,6 +72,11 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
     }
     multi |= kept > 1;
   }
+}
+
+void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
+                   std::vector<TaggedSpan>& out, bool& multi) {
+  gather_spans(view, hulls, skip_instants, out, multi);
   sort_tagged(out);
 }
 

@@ -42,6 +42,13 @@ struct TaggedSpan {
 void sort_tagged(std::vector<TaggedSpan>& a);
 void sort_doubles(std::vector<double>& a);
 
+// The spans of every non-NA element of `view`, tagged, in element order
+// (`out` is cleared first). With `hulls`, one span per non-empty element from
+// its first start to its last end. `skip_instants` leaves out zero-length
+// spans. `multi` tells whether an element kept several spans.
+void gather_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
+                  std::vector<TaggedSpan>& out, bool& multi);
+
 // The spans of every non-NA element of `view`, tagged and sorted by start.
 // With `hulls`, one span per non-empty element from its first start to its
 // last end. `skip_instants` leaves out zero-length spans (they meet nothing
