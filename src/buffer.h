@@ -98,6 +98,52 @@ class SpansetBuffer {
     pending_ends.clear();
   }
 
+  // For builders that know an element's span count before they compute its
+  // spans: the element's vectors at that count, written in place, which
+  // spares staging every span and copying it. `close_element()` takes the
+  // count actually written, which spans joined on the way make smaller.
+  void open_element(int k, double*& s, double*& e) {
+    const R_xlen_t i = static_cast<R_xlen_t>(count);
+    sizes[i] = k;
+    SEXP vs = Rf_allocVector(REALSXP, k);
+    SET_VECTOR_ELT(starts, i, vs);
+    SEXP ve = Rf_allocVector(REALSXP, k);
+    SET_VECTOR_ELT(ends, i, ve);
+    s = REAL(vs);
+    e = REAL(ve);
+  }
+
+  void close_element(int used) {
+    const R_xlen_t i = static_cast<R_xlen_t>(count);
+    if (used < sizes[i]) {
+      sizes[i] = used;
+      if (used == 0) {
+        SET_VECTOR_ELT(starts, i, empty);
+        SET_VECTOR_ELT(ends, i, empty);
+      } else {
+        // The long vectors stay in the lists, and so reachable, until the
+        // short ones have been allocated and filled.
+        SEXP vs = VECTOR_ELT(starts, i), ve = VECTOR_ELT(ends, i);
+        SEXP ns = PROTECT(Rf_allocVector(REALSXP, used));
+        SEXP ne = Rf_allocVector(REALSXP, used);
+        std::memcpy(REAL(ns), REAL(vs), sizeof(double) * used);
+        std::memcpy(REAL(ne), REAL(ve), sizeof(double) * used);
+        SET_VECTOR_ELT(starts, i, ns);
+        SET_VECTOR_ELT(ends, i, ne);
+        UNPROTECT(1);
+      }
+    }
+    ++count;
+  }
+
+  // An opened element that turns out missing.
+  void close_element_na() {
+    const R_xlen_t i = static_cast<R_xlen_t>(count);
+    SET_VECTOR_ELT(starts, i, R_NilValue);
+    SET_VECTOR_ELT(ends, i, R_NilValue);
+    add_na_element();
+  }
+
   SEXP get_results() const;
 
  private:

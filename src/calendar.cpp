@@ -235,32 +235,84 @@ void check_dates(const Column& c, const char* arg, R_xlen_t n, double& lo, doubl
   }
 }
 
+// Days from `first` to `last` whose ISO weekday is in `mask`.
+int count_days(double first, double last, unsigned mask) {
+  const long long days = static_cast<long long>(last - first) + 1;
+  int per_week = 0;
+  for (int b = 0; b < 7; ++b) per_week += (mask >> b) & 1u;
+  long long count = days / 7 * per_week;
+  int wd = iso_weekday(first + static_cast<double>(days / 7 * 7));
+  for (long long r = days % 7; r > 0; --r) {
+    if (mask & (1u << (wd - 1))) ++count;
+    wd = wd == 7 ? 1 : wd + 1;
+  }
+  return static_cast<int>(count);  // at most the days of years 1 to 9999
+}
+
+// Each row's vectors are allocated at its count of windows and written in
+// place. Between the zone's changes a window's ends are its local times less
+// one offset, so the days run in stretches of plain arithmetic; only a
+// window that meets a change is resolved through the zone rules.
 SEXP recurring_impl(const Column& from, const Column& to, const Column& start, const Column& end,
                     const unsigned char* masks, R_xlen_t mask_stride, R_xlen_t n,
                     const ZoneTable& zone, const std::string& zone_name) {
-  SpansetBuffer out(n, 512);
-  int k = 0;
+  SpansetBuffer out(n, 0);
+  int ks = 0, ke = 0, k = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
     const double f = from[i], t = to[i], s = start[i], e = end[i];
-    const unsigned char mask = masks[i * mask_stride];
+    const unsigned mask = masks[i * mask_stride];
     if (std::isnan(f) || std::isnan(t) || std::isnan(s) || std::isnan(e) || (mask & kNaMask)) {
       out.add_na_element();
       add_work(1);
       continue;
     }
     const double first = std::floor(s), last = std::floor(e);
-    if (first > last || mask == 0) {
+    const int count = first > last ? 0 : count_days(first, last, mask);
+    if (count == 0) {
       out.add_empty_element();
       add_work(1);
       continue;
     }
     // A window ends the next day when `to` is not after `from`.
     const double length = t > f ? t - f : t + kDay - f;
-    int wd = iso_weekday(first);
+    double* ps;
+    double* pe;
+    out.open_element(count, ps, pe);
+    int w = 0;
+    // Consecutive windows meet only when they last a whole day, or when
+    // the clocks skip what lies between them; they are then one span.
+    auto put = [&](double a, double b) {
+      if (w > 0 && a <= pe[w - 1]) {
+        if (b > pe[w - 1]) pe[w - 1] = b;
+        return;
+      }
+      ps[w] = a;
+      pe[w] = b;
+      ++w;
+    };
     bool missing = false;
-    for (double d = first; d <= last; d += 1) {
+    int wd = iso_weekday(first);
+    double d = first;
+    while (d <= last) {
+      const double ls = d * kDay + f, le = ls + length;
+      double until_s = 0, until_e = 0;
+      if (zone.linear_at(ls, ks, until_s) && zone.linear_at(le, ke, until_e)) {
+        // The last day whose window still starts before until_s and ends
+        // before until_e, found in whole days and checked exactly.
+        double stop = std::min(last, std::floor((std::min(until_s - f, until_e - f - length)) / kDay));
+        if (stop < d) stop = d;  // d itself qualifies, whatever the rounding
+        while (stop > d && (stop * kDay + f >= until_s || stop * kDay + f + length >= until_e)) --stop;
+        const double off_s = zone.offset[ks], off_e = zone.offset[ke];
+        for (; d <= stop; d += 1) {
+          if (mask & (1u << (wd - 1))) {
+            const double l = d * kDay + f;
+            put(l - off_s, (l + length) - off_e);
+          }
+          wd = wd == 7 ? 1 : wd + 1;
+        }
+        continue;
+      }
       if (mask & (1u << (wd - 1))) {
-        const double ls = d * kDay + f, le = ls + length;
         double a = 0, b = 0;
         const Resolved ra = zone.to_sys(ls, k, a);
         const Resolved rb = zone.to_sys(le, k, b);
@@ -274,16 +326,15 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
           missing = true;
           break;
         }
-        out.join_span(a, b);
+        put(a, b);
       }
+      d += 1;
       wd = wd == 7 ? 1 : wd + 1;
     }
     if (missing) {
-      out.pending_starts.clear();
-      out.pending_ends.clear();
-      out.add_na_element();
+      out.close_element_na();
     } else {
-      out.finish_element();
+      out.close_element(w);
     }
     add_work(static_cast<std::size_t>(last - first) + 1);
   }
@@ -292,27 +343,15 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
 
 // ---- periods --------------------------------------------------------------------
 
-// One pass over the spans writes the rows and their pieces to scratch, then
-// the columns are allocated at their final length and filled from it.
-template <class Periods>
-SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods) {
+// Cuts every span of x at the period boundaries, handing each row to the
+// sink as its pieces (sink.piece) and then the row itself (sink.row). It
+// runs twice, counting rows and then writing them, so the columns are
+// allocated at their final length and filled in place: the zone arithmetic
+// of a second pass costs less than staging every row in native memory.
+template <class Periods, class Sink>
+void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods,
+                 Sink& sink) {
   const R_xlen_t n = x.length();
-  std::vector<int>& row_key = scratch<int>();
-  std::vector<double>& row_period = scratch<double>();
-  std::vector<double>& row_length = scratch<double>();
-  std::vector<std::size_t>& row_end = scratch<std::size_t>();
-  std::vector<double>& piece_start = scratch<double>();
-  std::vector<double>& piece_end = scratch<double>();
-  // Most elements touch one or two periods; room for two each spares the
-  // copies of growing the scratch in steps.
-  const std::size_t guess = 2 * static_cast<std::size_t>(n);
-  row_key.reserve(guess);
-  row_period.reserve(guess);
-  row_length.reserve(guess);
-  row_end.reserve(guess);
-  piece_start.reserve(guess);
-  piece_end.reserve(guess);
-
   int kl = 0, ks = 0;
   // Period boundaries: a local start the clocks skip begins the period when
   // they resume; one they show twice begins it the first time.
@@ -336,15 +375,11 @@ SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Per
     bool open = false;
     double B = 0, P = 0, Pn = 0, len = 0;
     auto close_row = [&]() {
-      row_key.push_back(key);
-      row_period.push_back(P);
-      row_length.push_back(len);
-      row_end.push_back(piece_start.size());
+      sink.row(key, P, len);
       len = 0;
     };
     auto add_piece = [&](double a, double b) {
-      piece_start.push_back(a);
-      piece_end.push_back(b);
+      sink.piece(a, b);
       len += b - a;
     };
     for (int j = 0; j < e.size; ++j) {
@@ -384,31 +419,43 @@ SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Per
     }
     close_row();
   }
+}
 
-  const std::size_t rows = row_key.size();
+struct RowCounter {
+  std::size_t rows = 0;
+  void piece(double, double) {}
+  void row(int, double, double) { ++rows; }
+};
+
+struct RowWriter {
+  int* key;
+  double* period;
+  double* length;
+  SpansetBuffer& pieces;
+  R_xlen_t r;
+  void piece(double a, double b) { pieces.add_span(a, b); }
+  void row(int k, double p, double len) {
+    key[r] = k;
+    period[r] = p;
+    length[r] = len;
+    ++r;
+    pieces.finish_element();
+  }
+};
+
+template <class Periods>
+SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods) {
+  RowCounter counter;
+  cut_periods(x, zone, periods, counter);
+  const std::size_t rows = counter.rows;
   if (rows > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(rows));
   const R_xlen_t m = static_cast<R_xlen_t>(rows);
   SEXP key = protect(Rf_allocVector(INTSXP, m));
   SEXP period = protect(Rf_allocVector(REALSXP, m));
   SEXP length = protect(Rf_allocVector(REALSXP, m));
-  if (m > 0) {
-    std::memcpy(INTEGER(key), row_key.data(), sizeof(int) * rows);
-    std::memcpy(REAL(period), row_period.data(), sizeof(double) * rows);
-    std::memcpy(REAL(length), row_length.data(), sizeof(double) * rows);
-  }
   SpansetBuffer out(m, 8);
-  std::size_t p = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t q = row_end[r];
-    if (q - p == 1) {
-      out.add_scalar_element(piece_start[p], piece_end[p]);
-    } else {
-      for (; p < q; ++p) out.add_span(piece_start[p], piece_end[p]);
-      out.finish_element();
-    }
-    p = q;
-    add_work(1);
-  }
+  RowWriter writer{INTEGER(key), REAL(period), REAL(length), out, 0};
+  cut_periods(x, zone, periods, writer);
   SEXP rec = out.get_results();
   SEXP res = protect(Rf_allocVector(VECSXP, 4));
   SET_VECTOR_ELT(res, 0, key);

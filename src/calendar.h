@@ -91,6 +91,17 @@ class ZoneTable {
     return Resolved::ok;
   }
 
+  // Whether local time L maps to UTC by its stretch's offset alone, neither
+  // skipped nor shown twice, moving the cursor k to that stretch. If so,
+  // `until` is the local time at which that stops holding: every L' in
+  // [L, until) is offset[k] ahead of UTC, whatever the rules.
+  bool linear_at(double L, int& k, double& until) const {
+    if (L >= local_end[k] || (k > 0 && L < local_end[k - 1])) k = seek_local(L);
+    if (L < local_begin[k]) return false;
+    until = k + 1 < n ? std::min(local_end[k], local_begin[k + 1]) : local_end[k];
+    return L < until;
+  }
+
   // Local seconds of UTC second t.
   double to_local(double t, int& k) const {
     if (t < begin[k] || t >= end[k]) k = seek_sys(t);
