@@ -68,14 +68,16 @@ rounds_of <- function(exprs, rounds) {
   t
 }
 report <- function(title, t, floor_names = character()) {
-  cat(sprintf("\n%s (median of %d rounds)\n", title, nrow(t)))
+  cat(sprintf("\n%s (median and fastest of %d rounds)\n", title, nrow(t)))
   med <- apply(t, 2, median)
-  for (nm in names(med)) cat(sprintf("  %-34s %8.0f ms\n", nm, med[[nm]] * 1e3))
+  low <- apply(t, 2, min)
+  for (nm in names(med)) cat(sprintf("  %-34s %8.0f ms %8.0f ms\n", nm, med[[nm]] * 1e3, low[[nm]] * 1e3))
   ours <- med[[1]]
   for (nm in names(med)[-1]) {
     r <- if (nm %in% floor_names) t[, 1] / t[, nm] else t[, nm] / t[, 1]
     what <- if (nm %in% floor_names) sprintf("%s / %s", names(med)[1], nm) else sprintf("%s / %s", nm, names(med)[1])
-    cat(sprintf("  ratio %-50s %.2f (%.2f-%.2f)\n", what, median(r), min(r), max(r)))
+    fast <- if (nm %in% floor_names) low[[1]] / low[[nm]] else low[[nm]] / low[[1]]
+    cat(sprintf("  ratio %-50s %.2f (%.2f-%.2f), fastest rounds %.2f\n", what, median(r), min(r), max(r), fast))
   }
 }
 

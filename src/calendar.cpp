@@ -249,6 +249,39 @@ int count_days(double first, double last, unsigned mask) {
   return static_cast<int>(count);  // at most the days of years 1 to 9999
 }
 
+// How a set of weekdays is walked: from a day of ISO weekday w, the next
+// day in the set is `step[w - 1]` days on, of weekday `next[w - 1]`; the
+// first day at or after one of weekday w is `ahead[w - 1]` days on. Tables
+// instead of a test per day keep the loop free of branches the weekday
+// pattern would mispredict.
+struct WeekdayWalk {
+  unsigned char step[7];
+  unsigned char next[7];
+  unsigned char ahead[7];
+  // The days of the set in the week that starts on a day of weekday w, as
+  // days after it: week[w - 1][0 .. per_week - 1].
+  unsigned char week[7][7];
+  int per_week;
+  explicit WeekdayWalk(unsigned mask) : per_week(0) {
+    for (int w = 0; w < 7; ++w) {
+      int c = 0;
+      for (int a = 0; a < 7; ++a) {
+        if (mask & (1u << ((w + a) % 7))) week[w][c++] = static_cast<unsigned char>(a);
+      }
+      per_week = c;
+    }
+    for (int w = 0; w < 7; ++w) {
+      int a = 0;
+      while (a < 7 && !(mask & (1u << ((w + a) % 7)))) ++a;
+      int b = 1;
+      while (b < 7 && !(mask & (1u << ((w + b) % 7)))) ++b;
+      ahead[w] = static_cast<unsigned char>(a);
+      step[w] = static_cast<unsigned char>(b);
+      next[w] = static_cast<unsigned char>((w + b) % 7 + 1);
+    }
+  }
+};
+
 // Each row's vectors are allocated at its count of windows and written in
 // place. Between the zone's changes a window's ends are its local times less
 // one offset, so the days run in stretches of plain arithmetic; only a
@@ -258,6 +291,8 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
                     const ZoneTable& zone, const std::string& zone_name) {
   SpansetBuffer out(n, 0);
   int ks = 0, ke = 0, k = 0;
+  unsigned walk_mask = 0;
+  WeekdayWalk walk(0);
   for (R_xlen_t i = 0; i < n; ++i) {
     const double f = from[i], t = to[i], s = start[i], e = end[i];
     const unsigned mask = masks[i * mask_stride];
@@ -272,6 +307,10 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
       out.add_empty_element();
       add_work(1);
       continue;
+    }
+    if (mask != walk_mask) {
+      walk = WeekdayWalk(mask);
+      walk_mask = mask;
     }
     // A window ends the next day when `to` is not after `from`.
     const double length = t > f ? t - f : t + kDay - f;
@@ -291,8 +330,10 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
       ++w;
     };
     bool missing = false;
+    // d is always a day on which a window begins, of weekday wd.
     int wd = iso_weekday(first);
-    double d = first;
+    double d = first + walk.ahead[wd - 1];
+    wd = iso_weekday(d);
     while (d <= last) {
       const double ls = d * kDay + f, le = ls + length;
       double until_s = 0, until_e = 0;
@@ -303,33 +344,49 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
         if (stop < d) stop = d;  // d itself qualifies, whatever the rounding
         while (stop > d && (stop * kDay + f >= until_s || stop * kDay + f + length >= until_e)) --stop;
         const double off_s = zone.offset[ks], off_e = zone.offset[ke];
-        for (; d <= stop; d += 1) {
-          if (mask & (1u << (wd - 1))) {
-            const double l = d * kDay + f;
-            put(l - off_s, (l + length) - off_e);
+        // The first window may meet the last one before this stretch.
+        const double l0 = d * kDay + f;
+        put(l0 - off_s, (l0 + length) - off_e);
+        d += walk.step[wd - 1];
+        wd = walk.next[wd - 1];
+        if (kDay - length - off_s + off_e >= 1) {
+          // No two windows of the stretch meet, even rounded: whole weeks
+          // are written with no test per window.
+          const unsigned char* week = walk.week[wd - 1];
+          const int c = walk.per_week;
+          for (; d + 6 <= stop; d += 7) {
+            for (int j = 0; j < c; ++j) {
+              const double l = (d + week[j]) * kDay + f;
+              ps[w + j] = l - off_s;
+              pe[w + j] = (l + length) - off_e;
+            }
+            w += c;
           }
-          wd = wd == 7 ? 1 : wd + 1;
+        }
+        while (d <= stop) {
+          const double l = d * kDay + f;
+          put(l - off_s, (l + length) - off_e);
+          d += walk.step[wd - 1];
+          wd = walk.next[wd - 1];
         }
         continue;
       }
-      if (mask & (1u << (wd - 1))) {
-        double a = 0, b = 0;
-        const Resolved ra = zone.to_sys(ls, k, a);
-        const Resolved rb = zone.to_sys(le, k, b);
-        if (ra != Resolved::ok || rb != Resolved::ok) {
-          const bool is_from = ra != Resolved::ok;
-          const Resolved r = is_from ? ra : rb;
-          if ((r == Resolved::nonexistent && zone.nonexistent == Nonexistent::error) ||
-              (r == Resolved::ambiguous && zone.ambiguous == Ambiguous::error)) {
-            stop_unresolved(r, is_from, i, is_from ? ls : le, zone_name);
-          }
-          missing = true;
-          break;
+      double a = 0, b = 0;
+      const Resolved ra = zone.to_sys(ls, k, a);
+      const Resolved rb = zone.to_sys(le, k, b);
+      if (ra != Resolved::ok || rb != Resolved::ok) {
+        const bool is_from = ra != Resolved::ok;
+        const Resolved r = is_from ? ra : rb;
+        if ((r == Resolved::nonexistent && zone.nonexistent == Nonexistent::error) ||
+            (r == Resolved::ambiguous && zone.ambiguous == Ambiguous::error)) {
+          stop_unresolved(r, is_from, i, is_from ? ls : le, zone_name);
         }
-        put(a, b);
+        missing = true;
+        break;
       }
-      d += 1;
-      wd = wd == 7 ? 1 : wd + 1;
+      put(a, b);
+      d += walk.step[wd - 1];
+      wd = walk.next[wd - 1];
     }
     if (missing) {
       out.close_element_na();
@@ -344,13 +401,12 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
 // ---- periods --------------------------------------------------------------------
 
 // Cuts every span of x at the period boundaries, handing each row to the
-// sink as its pieces (sink.piece) and then the row itself (sink.row). It
-// runs twice, counting rows and then writing them, so the columns are
-// allocated at their final length and filled in place: the zone arithmetic
-// of a second pass costs less than staging every row in native memory.
+// sink as its pieces (sink.piece) and then the row itself (sink.row).
+// Returns false, having stopped, at the first element outside [cover_lo,
+// cover_hi], the spans the zone table serves.
 template <class Periods, class Sink>
-void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods,
-                 Sink& sink) {
+bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods,
+                 Sink& sink, double cover_lo, double cover_hi) {
   const R_xlen_t n = x.length();
   int kl = 0, ks = 0;
   // Period boundaries: a local start the clocks skip begins the period when
@@ -360,6 +416,10 @@ void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     zone.to_sys(B, ks, out);
     return out;
   };
+  // The period [P, Pn) of local start B last found. Elements in time order
+  // mostly begin in the period where the one before ended, which then needs
+  // no zone arithmetic.
+  double B = 0, P = R_PosInf, Pn = R_NegInf;
 
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = x.element(i);
@@ -370,10 +430,11 @@ void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     if (!std::isfinite(hi)) stop_period_infinite(i, hi);
     if (lo < kFirstDay * kDay) stop_period_out_of_range(i, lo);
     if (hi >= (kLastDay + 1) * kDay) stop_period_out_of_range(i, hi);
+    if (lo < cover_lo || hi > cover_hi) return false;
     const int key = static_cast<int>(i) + 1;
 
     bool open = false;
-    double B = 0, P = 0, Pn = 0, len = 0;
+    double len = 0;
     auto close_row = [&]() {
       sink.row(key, P, len);
       len = 0;
@@ -385,7 +446,7 @@ void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     for (int j = 0; j < e.size; ++j) {
       double s = e.starts[j];
       const double en = e.ends[j];
-      if (!open || s >= Pn) {
+      if (open ? s >= Pn : !(s >= P && s < Pn)) {
         if (open) close_row();
         // The period that holds s: the one its local time names, moved to
         // the one whose boundaries (as resolved) bracket it.
@@ -401,8 +462,8 @@ void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
           P = Pn;
           Pn = sys(periods.next(B));
         }
-        open = true;
       }
+      open = true;
       // A span that ends on a boundary ends in the period before it.
       while (en > Pn) {
         add_piece(s, Pn);
@@ -419,43 +480,124 @@ void cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     }
     close_row();
   }
+  return true;
 }
 
-struct RowCounter {
-  std::size_t rows = 0;
-  void piece(double, double) {}
-  void row(int, double, double) { ++rows; }
-};
-
-struct RowWriter {
-  int* key;
-  double* period;
-  double* length;
-  SpansetBuffer& pieces;
-  R_xlen_t r;
-  void piece(double a, double b) { pieces.add_span(a, b); }
+// The rows as they are found, in the call's native memory: one pass over x
+// reads every element once, where a pass to count them first would read x
+// twice and redo the zone arithmetic.
+struct RowStage {
+  std::vector<int>& key;
+  std::vector<double>& period;
+  std::vector<double>& length;
+  std::vector<std::size_t>& row_end;
+  std::vector<double>& piece_start;
+  std::vector<double>& piece_end;
+  RowStage(std::size_t guess)
+      : key(scratch<int>()),
+        period(scratch<double>()),
+        length(scratch<double>()),
+        row_end(scratch<std::size_t>()),
+        piece_start(scratch<double>()),
+        piece_end(scratch<double>()) {
+    key.reserve(guess);
+    period.reserve(guess);
+    length.reserve(guess);
+    row_end.reserve(guess);
+    piece_start.reserve(guess);
+    piece_end.reserve(guess);
+  }
+  void clear() {
+    key.clear();
+    period.clear();
+    length.clear();
+    row_end.clear();
+    piece_start.clear();
+    piece_end.clear();
+  }
+  void piece(double a, double b) {
+    piece_start.push_back(a);
+    piece_end.push_back(b);
+  }
   void row(int k, double p, double len) {
-    key[r] = k;
-    period[r] = p;
-    length[r] = len;
-    ++r;
-    pieces.finish_element();
+    key.push_back(k);
+    period.push_back(p);
+    length.push_back(len);
+    row_end.push_back(piece_start.size());
   }
 };
 
+// The finite spans of x from first to last, found in one pass; (0, 0) when
+// there are none.
+void finite_range(const SpansetVectorView& x, double& lo, double& hi) {
+  lo = R_PosInf;
+  hi = R_NegInf;
+  for (R_xlen_t i = 0; i < x.length(); ++i) {
+    const SetView el = x.element(i);
+    add_work(1);
+    if (el.is_na || el.size == 0) continue;
+    const double a = el.starts[0], b = el.ends[el.size - 1];
+    if (std::isfinite(a) && a < lo) lo = a;
+    if (std::isfinite(b) && b > hi) hi = b;
+  }
+  if (lo > hi) lo = hi = 0;
+  lo = std::max(lo, kFirstDay * kDay);
+  hi = std::min(hi, (kLastDay + 1) * kDay);
+}
+
+// From this length on, the pass that finds x's range is skipped at first: a
+// table for the years 1900 to 2100 costs under a millisecond and serves
+// nearly all data, and the counting pass falls back to the exact range at
+// the first element outside it.
+constexpr R_xlen_t kGuessRangeFrom = 50000;
+constexpr double kGuessLo = -25567 * kDay;  // 1900-01-01
+constexpr double kGuessHi = 47482 * kDay;   // 2100-01-01
+
 template <class Periods>
-SEXP by_period_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods) {
-  RowCounter counter;
-  cut_periods(x, zone, periods, counter);
-  const std::size_t rows = counter.rows;
+SEXP by_period_impl(const SpansetVectorView& x, const std::string& zone_name,
+                    const Periods& periods) {
+  // The table covers the spans plus a year either side, for periods that
+  // begin before the first span or end after the last.
+  const double margin = 400 * kDay;
+  const bool guess = x.length() >= kGuessRangeFrom;
+  double lo = kGuessLo, hi = kGuessHi;
+  if (!guess) finite_range(x, lo, hi);
+  ZoneTable zone(zone_name, "tzone", lo - margin, hi + margin, Nonexistent::roll_forward,
+                 Ambiguous::earliest);
+  // Most elements touch one or two periods; room for two each spares the
+  // copies of growing the stage in steps.
+  RowStage stage(2 * static_cast<std::size_t>(x.length()));
+  if (!cut_periods(x, zone, periods, stage, guess ? lo : R_NegInf, guess ? hi : R_PosInf)) {
+    finite_range(x, lo, hi);
+    zone = ZoneTable(zone_name, "tzone", lo - margin, hi + margin, Nonexistent::roll_forward,
+                     Ambiguous::earliest);
+    stage.clear();
+    cut_periods(x, zone, periods, stage, R_NegInf, R_PosInf);
+  }
+  const std::size_t rows = stage.key.size();
   if (rows > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(rows));
   const R_xlen_t m = static_cast<R_xlen_t>(rows);
   SEXP key = protect(Rf_allocVector(INTSXP, m));
   SEXP period = protect(Rf_allocVector(REALSXP, m));
   SEXP length = protect(Rf_allocVector(REALSXP, m));
+  if (m > 0) {
+    std::memcpy(INTEGER(key), stage.key.data(), sizeof(int) * rows);
+    std::memcpy(REAL(period), stage.period.data(), sizeof(double) * rows);
+    std::memcpy(REAL(length), stage.length.data(), sizeof(double) * rows);
+  }
   SpansetBuffer out(m, 8);
-  RowWriter writer{INTEGER(key), REAL(period), REAL(length), out, 0};
-  cut_periods(x, zone, periods, writer);
+  std::size_t p = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t q = stage.row_end[r];
+    if (q - p == 1) {
+      out.add_scalar_element(stage.piece_start[p], stage.piece_end[p]);
+    } else {
+      for (; p < q; ++p) out.add_span(stage.piece_start[p], stage.piece_end[p]);
+      out.finish_element();
+    }
+    p = q;
+    add_work(1);
+  }
   SEXP rec = out.get_results();
   SEXP res = protect(Rf_allocVector(VECSXP, 4));
   SET_VECTOR_ELT(res, 0, key);
@@ -580,34 +722,18 @@ Rcpp::List spanset_by_period_cpp(chronoset::Integers size, Rcpp::List starts, Rc
     if (tzone.is_na()) stop("`tzone` must be a time zone name, not NA.");
     const std::string& zone_name = Scope::current().make<std::string>(tzone.bytes());
     if (zone_name.empty()) stop("`tzone` must name a time zone.");
-    // The zone table covers the finite spans, plus a year either side for
-    // periods that begin before the first span or end after the last.
-    double lo = R_PosInf, hi = R_NegInf;
-    for (R_xlen_t i = 0; i < x.length(); ++i) {
-      const SetView el = x.element(i);
-      add_work(1);
-      if (el.is_na || el.size == 0) continue;
-      const double a = el.starts[0], b = el.ends[el.size - 1];
-      if (std::isfinite(a) && a < lo) lo = a;
-      if (std::isfinite(b) && b > hi) hi = b;
-    }
-    if (lo > hi) lo = hi = 0;
-    lo = std::max(lo, kFirstDay * kDay) - 400 * kDay;
-    hi = std::min(hi, (kLastDay + 1) * kDay) + 400 * kDay;
-    const ZoneTable zone(zone_name, "tzone", lo, hi, Nonexistent::roll_forward,
-                         Ambiguous::earliest);
-    if (unit.equals("day")) return by_period_impl(x, zone, DayPeriods{});
+    if (unit.equals("day")) return by_period_impl(x, zone_name, DayPeriods{});
     if (unit.equals("week")) {
       if (week_start < 1 || week_start > 7) stop("`week_start` must be a weekday from 1 to 7.");
-      return by_period_impl(x, zone, WeekPeriods{week_start});
+      return by_period_impl(x, zone_name, WeekPeriods{week_start});
     }
     if (unit.equals("month")) {
       if (!(step == 1 || step == 3 || step == 12)) stop("`step` must be 1, 3 or 12 months.");
-      return by_period_impl(x, zone, MonthPeriods{static_cast<int>(step)});
+      return by_period_impl(x, zone_name, MonthPeriods{static_cast<int>(step)});
     }
     if (unit.equals("seconds")) {
       if (!(step >= 60 && step <= kDay)) stop("`step` must be from 60 to 86400 seconds.");
-      return by_period_impl(x, zone, SubDayPeriods{step});
+      return by_period_impl(x, zone_name, SubDayPeriods{step});
     }
     stop("`unit` must be \"seconds\", \"day\", \"week\" or \"month\".");
   }));
