@@ -416,12 +416,21 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     zone.to_sys(B, ks, out);
     return out;
   };
-  // The period [P, Pn) of local start B last found. Elements in time order
-  // mostly begin in the period where the one before ended, which then needs
-  // no zone arithmetic.
+  // The current period [P, Pn), of local start B. Elements in time order
+  // mostly begin in the period where the one before began or ended, and
+  // cross into the period the one before crossed into, so the last period
+  // looked up for a start (Bs, Ps, Pns) and the period after each of a few
+  // recent ones are kept, which spares most of the zone arithmetic.
   double B = 0, P = R_PosInf, Pn = R_NegInf;
+  double Bs = 0, Ps = R_PosInf, Pns = R_NegInf;
+  struct Next {
+    double from = R_NaN, B = 0, P = 0, Pn = 0;
+  } next[4];
 
+  // After the first elements, the sink learns how many rows to expect.
+  const R_xlen_t probe = std::min<R_xlen_t>(n, 1024);
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (i == probe) sink.expect(i, n);
     const SetView e = x.element(i);
     add_work(work_of(e));
     if (e.is_na || e.size == 0) continue;
@@ -434,33 +443,35 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
     const int key = static_cast<int>(i) + 1;
 
     bool open = false;
-    double len = 0;
-    auto close_row = [&]() {
-      sink.row(key, P, len);
-      len = 0;
-    };
-    auto add_piece = [&](double a, double b) {
-      sink.piece(a, b);
-      len += b - a;
-    };
+    auto close_row = [&]() { sink.row(key, P); };
+    auto add_piece = [&](double a, double b) { sink.piece(a, b); };
     for (int j = 0; j < e.size; ++j) {
       double s = e.starts[j];
       const double en = e.ends[j];
       if (open ? s >= Pn : !(s >= P && s < Pn)) {
         if (open) close_row();
-        // The period that holds s: the one its local time names, moved to
-        // the one whose boundaries (as resolved) bracket it.
-        B = periods.floor(zone.to_local(s, kl));
-        P = sys(B);
-        while (P > s) {
-          B = periods.floor(B - 1);
+        if (s >= Ps && s < Pns) {
+          B = Bs;
+          P = Ps;
+          Pn = Pns;
+        } else {
+          // The period that holds s: the one its local time names, moved
+          // to the one whose boundaries (as resolved) bracket it.
+          B = periods.floor(zone.to_local(s, kl));
           P = sys(B);
-        }
-        Pn = sys(periods.next(B));
-        while (Pn <= s) {
-          B = periods.next(B);
-          P = Pn;
+          while (P > s) {
+            B = periods.floor(B - 1);
+            P = sys(B);
+          }
           Pn = sys(periods.next(B));
+          while (Pn <= s) {
+            B = periods.next(B);
+            P = Pn;
+            Pn = sys(periods.next(B));
+          }
+          Bs = B;
+          Ps = P;
+          Pns = Pn;
         }
       }
       open = true;
@@ -469,11 +480,24 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
         add_piece(s, Pn);
         close_row();
         s = Pn;
-        do {
-          B = periods.next(B);
-          P = Pn;
-          Pn = sys(periods.next(B));
-        } while (Pn <= P);
+        // The next period that holds time; the clocks may skip whole ones.
+        const unsigned long long h = static_cast<unsigned long long>(static_cast<long long>(B));
+        Next& memo = next[(h * 0x9E3779B97F4A7C15ull) >> 62];
+        if (memo.from == B) {
+          B = memo.B;
+          P = memo.P;
+          Pn = memo.Pn;
+        } else {
+          memo.from = B;
+          do {
+            B = periods.next(B);
+            P = Pn;
+            Pn = sys(periods.next(B));
+          } while (Pn <= P);
+          memo.B = B;
+          memo.P = P;
+          memo.Pn = Pn;
+        }
         add_work(1);
       }
       add_piece(s, en);
@@ -485,45 +509,52 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
 
 // The rows as they are found, in the call's native memory: one pass over x
 // reads every element once, where a pass to count them first would read x
-// twice and redo the zone arithmetic.
+// twice and redo the zone arithmetic. A row keeps its key, period and count
+// of pieces; its length is summed again from the pieces when it is written.
 struct RowStage {
   std::vector<int>& key;
   std::vector<double>& period;
-  std::vector<double>& length;
-  std::vector<std::size_t>& row_end;
+  std::vector<int>& pieces;
   std::vector<double>& piece_start;
   std::vector<double>& piece_end;
-  RowStage(std::size_t guess)
+  int open_pieces = 0;
+  RowStage()
       : key(scratch<int>()),
         period(scratch<double>()),
-        length(scratch<double>()),
-        row_end(scratch<std::size_t>()),
+        pieces(scratch<int>()),
         piece_start(scratch<double>()),
-        piece_end(scratch<double>()) {
-    key.reserve(guess);
-    period.reserve(guess);
-    length.reserve(guess);
-    row_end.reserve(guess);
-    piece_start.reserve(guess);
-    piece_end.reserve(guess);
+        piece_end(scratch<double>()) {}
+  // Room for the rows that the first `done` of `n` elements foretell, with
+  // a margin, so the stage is seldom grown and copied.
+  void expect(R_xlen_t done, R_xlen_t n) {
+    const double per = static_cast<double>(key.size() + 1) / static_cast<double>(done);
+    const std::size_t rows = static_cast<std::size_t>(per * static_cast<double>(n) * 1.125) + 64;
+    const double per_piece = static_cast<double>(piece_start.size() + 1) / static_cast<double>(done);
+    const std::size_t all = static_cast<std::size_t>(per_piece * static_cast<double>(n) * 1.125) + 64;
+    key.reserve(rows);
+    period.reserve(rows);
+    pieces.reserve(rows);
+    piece_start.reserve(all);
+    piece_end.reserve(all);
   }
   void clear() {
     key.clear();
     period.clear();
-    length.clear();
-    row_end.clear();
+    pieces.clear();
     piece_start.clear();
     piece_end.clear();
+    open_pieces = 0;
   }
   void piece(double a, double b) {
     piece_start.push_back(a);
     piece_end.push_back(b);
+    ++open_pieces;
   }
-  void row(int k, double p, double len) {
+  void row(int k, double p) {
     key.push_back(k);
     period.push_back(p);
-    length.push_back(len);
-    row_end.push_back(piece_start.size());
+    pieces.push_back(open_pieces);
+    open_pieces = 0;
   }
 };
 
@@ -564,9 +595,7 @@ SEXP by_period_impl(const SpansetVectorView& x, const std::string& zone_name,
   if (!guess) finite_range(x, lo, hi);
   ZoneTable zone(zone_name, "tzone", lo - margin, hi + margin, Nonexistent::roll_forward,
                  Ambiguous::earliest);
-  // Most elements touch one or two periods; room for two each spares the
-  // copies of growing the stage in steps.
-  RowStage stage(2 * static_cast<std::size_t>(x.length()));
+  RowStage stage;
   if (!cut_periods(x, zone, periods, stage, guess ? lo : R_NegInf, guess ? hi : R_PosInf)) {
     finite_range(x, lo, hi);
     zone = ZoneTable(zone_name, "tzone", lo - margin, hi + margin, Nonexistent::roll_forward,
@@ -583,19 +612,28 @@ SEXP by_period_impl(const SpansetVectorView& x, const std::string& zone_name,
   if (m > 0) {
     std::memcpy(INTEGER(key), stage.key.data(), sizeof(int) * rows);
     std::memcpy(REAL(period), stage.period.data(), sizeof(double) * rows);
-    std::memcpy(REAL(length), stage.length.data(), sizeof(double) * rows);
   }
+  double* len = REAL(length);
+  const double* ps = stage.piece_start.data();
+  const double* pe = stage.piece_end.data();
   SpansetBuffer out(m, 8);
   std::size_t p = 0;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t q = stage.row_end[r];
-    if (q - p == 1) {
-      out.add_scalar_element(stage.piece_start[p], stage.piece_end[p]);
+    const int k = stage.pieces[r];
+    // Summed in the order the pass summed them, so as span_length() does.
+    double sum = 0;
+    if (k == 1) {
+      sum += pe[p] - ps[p];
+      out.add_scalar_element(ps[p], pe[p]);
+      ++p;
     } else {
-      for (; p < q; ++p) out.add_span(stage.piece_start[p], stage.piece_end[p]);
+      for (int j = 0; j < k; ++j, ++p) {
+        sum += pe[p] - ps[p];
+        out.add_span(ps[p], pe[p]);
+      }
       out.finish_element();
     }
-    p = q;
+    len[r] = sum;
     add_work(1);
   }
   SEXP rec = out.get_results();
