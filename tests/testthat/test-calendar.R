@@ -59,6 +59,26 @@ test_that("span_recurring() matches clock row by row around changes of the clock
   }
 })
 
+test_that("long schedules match clock, whole weeks and whole days included", {
+  skip_if_not_installed("clock")
+  set.seed(20261219)
+  # A year or two per row crosses several changes, so most days are written a
+  # week at a time between them; whole-day windows join into one span.
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia", "UTC")) {
+    n <- 8
+    from <- c(0, 0, 3600, 82799, sample(0:1439, n - 4, TRUE) * 60)
+    to <- c(86400, 0, 3600, 7200, sample(0:1439, n - 4, TRUE) * 60)
+    start <- D("2010-06-01") + sample(0:700, n, TRUE)
+    end <- start + sample(300:800, n, TRUE)
+    days <- c(list(1:7, c(1, 3, 5), 1:7, 6:7), lapply(seq_len(n - 4), function(i) sort(sample(7, sample(1:7, 1)))))
+    for (rule in list(c("roll-forward", "earliest"), c("roll-backward", "latest"))) {
+      res <- span_recurring(from, to, start, end, days, tz, rule[1], rule[2])
+      ref <- Map(ref_recurring, from, to, start, end, days, tz, rule[1], rule[2])
+      expect_identical(unS(rec_of(res)), unname(ref), info = paste(tz, rule[1]))
+    }
+  }
+})
+
 test_that("named cases: gaps, repeats, night shifts, whole days and midnight", {
   ber <- "Europe/Berlin"
   rf <- "roll-forward"
@@ -197,6 +217,34 @@ test_that("span_by_period() cuts every element into pieces that add up to it", {
       ref <- ref_period(st, tz, unit)
       expect_identical(as.double(p$period), ref$start, info = paste(tz, unit))
       expect_true(all(en <= ref$nxt), info = paste(tz, unit))
+    }
+  }
+})
+
+test_that("span_by_period() of a long vector agrees with its elements taken apart", {
+  # From 50,000 elements the range of x is not searched first, and periods
+  # found for one element serve the next; neither may change a row. Sorted
+  # spans crossing the same boundaries, across Apia's missing day and Berlin's
+  # changes, plus elements before 1900 and after 2100.
+  set.seed(20261220)
+  for (tz in c("Pacific/Apia", "Europe/Berlin")) {
+    m <- 50000
+    s <- as.double(as.POSIXct("2011-09-01", tz = tz)) + sort(runif(m, 0, 200 * 86400))
+    x <- spanset(.POSIXct(s, tz), .POSIXct(s + rexp(m, 1 / 86400), tz))
+    far <- spanset(as.POSIXct(c("1850-03-01", "2150-10-20"), tz = tz),
+                   as.POSIXct(c("1850-05-01 12:00", "2150-11-02"), tz = tz))
+    for (xs in list(x, c(x[1:10], far[1], x[11:m]), c(x, far[2]))) {
+      pick <- sort(c(sample(length(xs), 200), which(span_start(xs) < as.POSIXct("1900-01-01", tz = tz) |
+                                                   span_start(xs) > as.POSIXct("2100-01-01", tz = tz))))
+      for (unit in c("day", "6 hours", "week", "month")) {
+        whole <- span_by_period(xs, unit)
+        part <- span_by_period(xs[pick], unit)
+        rows <- whole[whole$key %in% pick, ]
+        expect_identical(match(rows$key, pick), part$key, info = paste(tz, unit))
+        expect_identical(rows$period, part$period, info = paste(tz, unit))
+        expect_identical(rec_of(rows$spans), rec_of(part$spans), info = paste(tz, unit))
+        expect_identical(rows$length, part$length, info = paste(tz, unit))
+      }
     }
   }
 })
