@@ -525,12 +525,17 @@ struct RowStage {
         piece_start(scratch<double>()),
         piece_end(scratch<double>()) {}
   // Room for the rows that the first `done` of `n` elements foretell, with
-  // a margin, so the stage is seldom grown and copied.
+  // a margin, so the stage is seldom grown and copied. The forecast is
+  // capped: a few long elements at the start must not claim memory for
+  // rows that never come, and past the cap the stage grows as it goes.
   void expect(R_xlen_t done, R_xlen_t n) {
-    const double per = static_cast<double>(key.size() + 1) / static_cast<double>(done);
-    const std::size_t rows = static_cast<std::size_t>(per * static_cast<double>(n) * 1.125) + 64;
-    const double per_piece = static_cast<double>(piece_start.size() + 1) / static_cast<double>(done);
-    const std::size_t all = static_cast<std::size_t>(per_piece * static_cast<double>(n) * 1.125) + 64;
+    const double cap = 8.0 * static_cast<double>(n) + 1024;
+    auto forecast = [&](std::size_t so_far) {
+      const double per = static_cast<double>(so_far + 1) / static_cast<double>(done);
+      return static_cast<std::size_t>(std::min(per * static_cast<double>(n) * 1.125 + 64, cap));
+    };
+    const std::size_t rows = forecast(key.size());
+    const std::size_t all = forecast(piece_start.size());
     key.reserve(rows);
     period.reserve(rows);
     pieces.reserve(rows);
@@ -620,7 +625,7 @@ SEXP by_period_impl(const SpansetVectorView& x, const std::string& zone_name,
   std::size_t p = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     const int k = stage.pieces[r];
-    // Summed in the order the pass summed them, so as span_length() does.
+    // Summed piece by piece in time order, as span_length() sums spans.
     double sum = 0;
     if (k == 1) {
       sum += pe[p] - ps[p];
