@@ -103,6 +103,8 @@ class SpansetBuffer {
   // spares staging every span and copying it. `close_element()` takes the
   // count actually written, which spans joined on the way make smaller.
   void open_element(int k, double*& s, double*& e) {
+    // Each new vector is stored in its list before the next allocation, so
+    // it is reachable from a protected object whenever the collector runs.
     const R_xlen_t i = static_cast<R_xlen_t>(count);
     sizes[i] = k;
     SEXP vs = Rf_allocVector(REALSXP, k);
@@ -147,8 +149,6 @@ class SpansetBuffer {
   SEXP get_results() const;
 
  private:
-  // Each new vector is stored in its list before the next allocation, so it is
-  // reachable from a protected object whenever the collector can run.
   void put(int k, const double* s, const double* e) {
     if (k <= 1) {
       if (k == 0) {
@@ -158,16 +158,11 @@ class SpansetBuffer {
       }
       return;
     }
-    const R_xlen_t i = static_cast<R_xlen_t>(count);
-    sizes[i] = k;
-    SEXP vs = Rf_allocVector(REALSXP, k);
-    SET_VECTOR_ELT(starts, i, vs);
-    SEXP ve = Rf_allocVector(REALSXP, k);
-    SET_VECTOR_ELT(ends, i, ve);
-    if (k > 0) {
-      std::memcpy(REAL(vs), s, sizeof(double) * k);
-      std::memcpy(REAL(ve), e, sizeof(double) * k);
-    }
+    double* ps;
+    double* pe;
+    open_element(k, ps, pe);
+    std::memcpy(ps, s, sizeof(double) * k);
+    std::memcpy(pe, e, sizeof(double) * k);
     ++count;
   }
 };
