@@ -1,5 +1,7 @@
 # span_recurring() and span_by_period() against their allocation floors and
-# against the fastest clock idiom on the same data, in one run.
+# against the fastest clock idiom on the same data, in one run; for
+# span_by_period() also against reading x and allocating the frame, the least
+# that any one pass must do.
 # `Rscript bench/calendar.R [rounds] [rows] [spans] [peer]` (defaults 3, 1e5
 # rows for span_recurring, 1e6 spans for span_by_period, "clock"; "none"
 # leaves out the clock idiom, which takes minutes at 1e5 rows); ratios are time / chronoset time for
@@ -56,6 +58,24 @@ List floor_frame(IntegerVector size) {
     for (int j = 0; j < k; ++j) { REAL(s)[j] = j; REAL(e)[j] = j; }
   }
   return List::create(key, period, length, size, starts, ends);
+}')
+
+Rcpp::cppFunction('
+double floor_read(List starts, List ends) {
+  // Reads every value of a record once, checking each part as any reader of
+  // an untrusted record must.
+  double acc = 0;
+  R_xlen_t n = starts.size();
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP s = VECTOR_ELT(starts, i), e = VECTOR_ELT(ends, i);
+    if (TYPEOF(s) != REALSXP || TYPEOF(e) != REALSXP) continue;
+    R_xlen_t k = Rf_xlength(s);
+    if (Rf_xlength(e) != k) continue;
+    const double* ps = REAL_RO(s);
+    const double* pe = REAL_RO(e);
+    for (R_xlen_t j = 0; j < k; ++j) acc += ps[j] + pe[j];
+  }
+  return acc;
 }')
 
 time_one <- function(expr, env = parent.frame()) {
@@ -136,9 +156,12 @@ p <- span_by_period(x, "day")
 cat(sprintf("\nspan_by_period: %d spans, %d rows\n", m, nrow(p)))
 piece_sizes <- span_size(p$spans)
 rm(p)
+x_starts <- vctrs::field(x, "starts")
+x_ends <- vctrs::field(x, "ends")
 exprs <- list(
   span_by_period = quote(span_by_period(x, "day")),
-  `allocating the output frame (C)` = quote(floor_frame(piece_sizes))
+  `allocating the output frame (C)` = quote(floor_frame(piece_sizes)),
+  `reading x, allocating the frame (C)` = quote({floor_read(x_starts, x_ends); floor_frame(piece_sizes)})
 )
 report(sprintf("span_by_period, %g spans by day", m), rounds_of(exprs, rounds),
-       floor_names = "allocating the output frame (C)")
+       floor_names = c("allocating the output frame (C)", "reading x, allocating the frame (C)"))
