@@ -123,16 +123,10 @@ class SpansetBuffer {
         SET_VECTOR_ELT(starts, i, empty);
         SET_VECTOR_ELT(ends, i, empty);
       } else {
-        // The long vectors stay in the lists, and so reachable, until the
-        // short ones have been allocated and filled.
-        SEXP vs = VECTOR_ELT(starts, i), ve = VECTOR_ELT(ends, i);
-        SEXP ns = PROTECT(Rf_allocVector(REALSXP, used));
-        SEXP ne = Rf_allocVector(REALSXP, used);
-        std::memcpy(REAL(ns), REAL(vs), sizeof(double) * used);
-        std::memcpy(REAL(ne), REAL(ve), sizeof(double) * used);
-        SET_VECTOR_ELT(starts, i, ns);
-        SET_VECTOR_ELT(ends, i, ne);
-        UNPROTECT(1);
+        // Each long vector stays in its list, and so reachable, until its
+        // short copy is filled and takes its place.
+        shorten(starts, i, used);
+        shorten(ends, i, used);
       }
     }
     ++count;
@@ -149,6 +143,12 @@ class SpansetBuffer {
   SEXP get_results() const;
 
  private:
+  static void shorten(SEXP list, R_xlen_t i, int used) {
+    SEXP v = Rf_allocVector(REALSXP, used);
+    std::memcpy(REAL(v), REAL(VECTOR_ELT(list, i)), sizeof(double) * used);
+    SET_VECTOR_ELT(list, i, v);
+  }
+
   void put(int k, const double* s, const double* e) {
     if (k <= 1) {
       if (k == 0) {

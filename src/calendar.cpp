@@ -235,50 +235,44 @@ void check_dates(const Column& c, const char* arg, R_xlen_t n, double& lo, doubl
   }
 }
 
-// Days from `first` to `last` whose ISO weekday is in `mask`.
-int count_days(double first, double last, unsigned mask) {
-  const long long days = static_cast<long long>(last - first) + 1;
-  int per_week = 0;
-  for (int b = 0; b < 7; ++b) per_week += (mask >> b) & 1u;
-  long long count = days / 7 * per_week;
-  int wd = iso_weekday(first + static_cast<double>(days / 7 * 7));
-  for (long long r = days % 7; r > 0; --r) {
-    if (mask & (1u << (wd - 1))) ++count;
-    wd = wd == 7 ? 1 : wd + 1;
-  }
-  return static_cast<int>(count);  // at most the days of years 1 to 9999
-}
-
 // How a set of weekdays is walked: from a day of ISO weekday w, the next
 // day in the set is `step[w - 1]` days on, of weekday `next[w - 1]`; the
-// first day at or after one of weekday w is `ahead[w - 1]` days on. Tables
-// instead of a test per day keep the loop free of branches the weekday
-// pattern would mispredict.
+// first day at or after one of weekday w is `ahead[w - 1]` days on; the days
+// of the set in the week that starts on a day of weekday w lie
+// `week[w - 1][0 .. per_week - 1]` days after it. Tables instead of a test
+// per day keep the loop free of branches the weekday pattern would
+// mispredict.
 struct WeekdayWalk {
   unsigned char step[7];
   unsigned char next[7];
   unsigned char ahead[7];
-  // The days of the set in the week that starts on a day of weekday w, as
-  // days after it: week[w - 1][0 .. per_week - 1].
   unsigned char week[7][7];
   int per_week;
   explicit WeekdayWalk(unsigned mask) : per_week(0) {
+    auto in = [&](int w, int a) { return (mask & (1u << ((w + a) % 7))) != 0; };
+    for (int a = 0; a < 7; ++a) per_week += in(0, a);
     for (int w = 0; w < 7; ++w) {
-      int c = 0;
-      for (int a = 0; a < 7; ++a) {
-        if (mask & (1u << ((w + a) % 7))) week[w][c++] = static_cast<unsigned char>(a);
+      for (int a = 0, c = 0; a < 7; ++a) {
+        if (in(w, a)) week[w][c++] = static_cast<unsigned char>(a);
       }
-      per_week = c;
-    }
-    for (int w = 0; w < 7; ++w) {
       int a = 0;
-      while (a < 7 && !(mask & (1u << ((w + a) % 7)))) ++a;
+      while (a < 7 && !in(w, a)) ++a;
       int b = 1;
-      while (b < 7 && !(mask & (1u << ((w + b) % 7)))) ++b;
+      while (b < 7 && !in(w, b)) ++b;
       ahead[w] = static_cast<unsigned char>(a);
       step[w] = static_cast<unsigned char>(b);
       next[w] = static_cast<unsigned char>((w + b) % 7 + 1);
     }
+  }
+
+  // Days from `first` to `last` in the set: whole weeks, then the rest.
+  int count(double first, double last) const {
+    const long long days = static_cast<long long>(last - first) + 1;
+    const int rest = static_cast<int>(days % 7);
+    const unsigned char* w = week[iso_weekday(first + static_cast<double>(days - rest)) - 1];
+    int c = 0;
+    while (c < per_week && w[c] < rest) ++c;
+    return static_cast<int>(days / 7 * per_week) + c;  // years 1 to 9999 fit
   }
 };
 
@@ -301,16 +295,16 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
       add_work(1);
       continue;
     }
+    if (mask != walk_mask) {
+      walk = WeekdayWalk(mask);
+      walk_mask = mask;
+    }
     const double first = std::floor(s), last = std::floor(e);
-    const int count = first > last ? 0 : count_days(first, last, mask);
+    const int count = first > last ? 0 : walk.count(first, last);
     if (count == 0) {
       out.add_empty_element();
       add_work(1);
       continue;
-    }
-    if (mask != walk_mask) {
-      walk = WeekdayWalk(mask);
-      walk_mask = mask;
     }
     // A window ends the next day when `to` is not after `from`.
     const double length = t > f ? t - f : t + kDay - f;
