@@ -345,28 +345,52 @@ intvl_shift_cpp <- function(start, span, by) {
     .Call(`_chronoset_intvl_shift_cpp`, start, span, by)
 }
 
-spanset_squash_cpp <- function(size, starts, ends, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm, gap, at_least)
+spanset_squash_rule_cpp <- function(size, starts, ends, na_rm, gap, at_least) {
+    .Call(`_chronoset_spanset_squash_rule_cpp`, size, starts, ends, na_rm, gap, at_least)
 }
 
-intvl_squash_cpp <- function(start, span, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_intvl_squash_cpp`, start, span, na_rm, gap, at_least)
+intvl_squash_rule_cpp <- function(start, span, na_rm, gap, at_least) {
+    .Call(`_chronoset_intvl_squash_rule_cpp`, start, span, na_rm, gap, at_least)
 }
 
-range_squash_cpp <- function(start, end, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_range_squash_cpp`, start, end, na_rm, gap, at_least)
+range_squash_rule_cpp <- function(start, end, na_rm, gap, at_least) {
+    .Call(`_chronoset_range_squash_rule_cpp`, start, end, na_rm, gap, at_least)
 }
 
-spanset_squash_by_cpp <- function(size, starts, ends, by, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_spanset_squash_by_cpp`, size, starts, ends, by, na_rm, gap, at_least)
+spanset_squash_by_rule_cpp <- function(size, starts, ends, by, na_rm, gap, at_least) {
+    .Call(`_chronoset_spanset_squash_by_rule_cpp`, size, starts, ends, by, na_rm, gap, at_least)
 }
 
-intvl_squash_by_cpp <- function(start, span, by, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_intvl_squash_by_cpp`, start, span, by, na_rm, gap, at_least)
+intvl_squash_by_rule_cpp <- function(start, span, by, na_rm, gap, at_least) {
+    .Call(`_chronoset_intvl_squash_by_rule_cpp`, start, span, by, na_rm, gap, at_least)
 }
 
-range_squash_by_cpp <- function(start, end, by, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm, gap, at_least)
+range_squash_by_rule_cpp <- function(start, end, by, na_rm, gap, at_least) {
+    .Call(`_chronoset_range_squash_by_rule_cpp`, start, end, by, na_rm, gap, at_least)
+}
+
+spanset_squash_cpp <- function(size, starts, ends, na_rm) {
+    .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
+}
+
+intvl_squash_cpp <- function(start, span, na_rm) {
+    .Call(`_chronoset_intvl_squash_cpp`, start, span, na_rm)
+}
+
+range_squash_cpp <- function(start, end, na_rm) {
+    .Call(`_chronoset_range_squash_cpp`, start, end, na_rm)
+}
+
+spanset_squash_by_cpp <- function(size, starts, ends, by, na_rm) {
+    .Call(`_chronoset_spanset_squash_by_cpp`, size, starts, ends, by, na_rm)
+}
+
+intvl_squash_by_cpp <- function(start, span, by, na_rm) {
+    .Call(`_chronoset_intvl_squash_by_cpp`, start, span, by, na_rm)
+}
+
+range_squash_by_cpp <- function(start, end, by, na_rm) {
+    .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm)
 }
 
 spanset_squash_runs_cpp <- function(size, starts, ends, order, runs, na_rm, gap = 0, at_least = 1) {

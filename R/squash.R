@@ -91,12 +91,20 @@ span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm) 
   at_least <- check_at_least(at_least, call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  rec <- routine(switch(o$kind,
-    spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least),
-    intvl = intvl_squash_cpp(a$start, a$span, na_rm, gap, at_least),
-    # a point is the range from itself to itself
-    point = range_squash_cpp(a$x, a$x, na_rm, gap, at_least)
-  ), call)
+  rec <- routine(if (plain_rule(gap, at_least)) {
+    switch(o$kind,
+      spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
+      intvl = intvl_squash_cpp(a$start, a$span, na_rm),
+      # a point is the range from itself to itself
+      point = range_squash_cpp(a$x, a$x, na_rm)
+    )
+  } else {
+    switch(o$kind,
+      spanset = spanset_squash_rule_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least),
+      intvl = intvl_squash_rule_cpp(a$start, a$span, na_rm, gap, at_least),
+      point = range_squash_rule_cpp(a$x, a$x, na_rm, gap, at_least)
+    )
+  }, call)
   new_spanset_record(rec, o$tzone)
 }
 
@@ -133,11 +141,19 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least
     # The routine checks every position before it reads one, in one pass; only
     # a refusal goes through the R-level check, for the message users read.
     tryCatch(
-      routine(switch(o$kind,
-        spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm, gap, at_least),
-        intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm, gap, at_least),
-        point = range_squash_by_cpp(a$x, a$x, by, na_rm, gap, at_least)
-      ), call),
+      routine(if (plain_rule(gap, at_least)) {
+        switch(o$kind,
+          spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm),
+          intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm),
+          point = range_squash_by_cpp(a$x, a$x, by, na_rm)
+        )
+      } else {
+        switch(o$kind,
+          spanset = spanset_squash_by_rule_cpp(a$size, a$starts, a$ends, by, na_rm, gap, at_least),
+          intvl = intvl_squash_by_rule_cpp(a$start, a$span, by, na_rm, gap, at_least),
+          point = range_squash_by_rule_cpp(a$x, a$x, by, na_rm, gap, at_least)
+        )
+      }, call),
       error = function(e) {
         check_positions(by, o$n, call)
         stop(e)
@@ -250,3 +266,7 @@ check_at_least <- function(at_least, call) {
   }
   as.double(at_least)
 }
+
+# The plain rule has routines of its own, which keep the argument lists other
+# callers know them by.
+plain_rule <- function(gap, at_least) gap == 0 && at_least == 1

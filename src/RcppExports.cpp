@@ -12,24 +12,24 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // spanset_start_cpp
-Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List starts, chronoset::StringArg tzone);
+Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_start_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_start_cpp(size, starts, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_end_cpp
-Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends, chronoset::StringArg tzone);
+Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, chronoset::ListArg ends, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_end_cpp(SEXP sizeSEXP, SEXP endsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_end_cpp(size, ends, tzone));
     return rcpp_result_gen;
@@ -60,37 +60,37 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_points_cpp
-Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts, chronoset::StringArg tzone);
+Rcpp::List spanset_points_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_points_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_points_cpp(size, starts, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_length_cpp
-Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_length_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_lengths_cpp
-Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_lengths_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_lengths_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_lengths_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
@@ -125,13 +125,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_by_period_cpp
-Rcpp::List spanset_by_period_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg unit, double step, int week_start);
+Rcpp::List spanset_by_period_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg tzone, chronoset::StringArg unit, double step, int week_start);
 RcppExport SEXP _chronoset_spanset_by_period_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP unitSEXP, SEXP stepSEXP, SEXP week_startSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type unit(unitSEXP);
     Rcpp::traits::input_parameter< double >::type step(stepSEXP);
@@ -184,13 +184,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_format_cpp
-Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
+Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
 RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_marked(start_markedSEXP);
@@ -201,13 +201,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_iso_cpp
-Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Flag utc);
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Flag utc);
 RcppExport SEXP _chronoset_spanset_iso_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP utcSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type utc(utcSEXP);
@@ -216,28 +216,28 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_distance_cpp
-Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_distance_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_distance_cpp
-Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_distance_cpp(x_size, x_starts, x_ends, y_start, y_span));
@@ -245,15 +245,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_distance_cpp
-Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_distance_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_distance_cpp(x_start, x_span, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
@@ -272,16 +272,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_locate_nearest_cpp
-Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
 RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
@@ -291,14 +291,14 @@ BEGIN_RCPP
 END_RCPP
 }
 // point_spanset_locate_nearest_cpp
-Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
 RcppExport SEXP _chronoset_point_spanset_locate_nearest_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
@@ -308,40 +308,40 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_rank_cpp
-Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_rank_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_key_cpp
-Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_key_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_key_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_locate_overlaps_cpp
-Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
 RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
@@ -351,16 +351,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_count_overlaps_cpp
-Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
@@ -368,16 +368,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_detect_overlaps_cpp
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
@@ -385,16 +385,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_locate_overlaps_by_cpp
-Rcpp::List spanset_spanset_locate_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+Rcpp::List spanset_spanset_locate_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
 RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -407,16 +407,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_count_overlaps_by_cpp
-Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -427,16 +427,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_detect_overlaps_by_cpp
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -447,13 +447,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_locate_overlaps_self_cpp
-Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
 RcppExport SEXP _chronoset_spanset_locate_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
@@ -465,13 +465,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_count_overlaps_self_cpp
-Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_count_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
@@ -481,13 +481,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_detect_overlaps_self_cpp
-Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_detect_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
@@ -497,26 +497,26 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_splits_cpp
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg bounds);
+Rcpp::List spanset_splits_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(size, starts, ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_coverage_cpp
-Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg bounds, chronoset::StringArg tzone);
+Rcpp::List spanset_coverage_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg bounds, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, bounds, tzone));
@@ -524,13 +524,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_splits_runs_cpp
-Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds);
+Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_splits_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -539,13 +539,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_coverage_runs_cpp
-Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds, chronoset::StringArg tzone);
+Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds, chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_spanset_coverage_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -566,29 +566,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_within_cpp
-Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_within_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_within_cpp
-Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -597,15 +597,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_within_cpp
-Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_within_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
@@ -626,14 +626,14 @@ BEGIN_RCPP
 END_RCPP
 }
 // point_spanset_within_cpp
-Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_point_spanset_within_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(point_spanset_within_cpp(x, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
@@ -653,29 +653,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_overlaps_cpp
-Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_overlaps_cpp
-Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -684,15 +684,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_overlaps_cpp
-Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_overlaps_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
@@ -713,13 +713,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_pad_cpp
-Rcpp::List spanset_pad_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles before, chronoset::Doubles after);
+Rcpp::List spanset_pad_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles before, chronoset::Doubles after);
 RcppExport SEXP _chronoset_spanset_pad_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_pad_cpp(size, starts, ends, before, after));
@@ -752,13 +752,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_filter_cpp
-Rcpp::List spanset_filter_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles min_length, chronoset::Doubles max_length);
+Rcpp::List spanset_filter_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles min_length, chronoset::Doubles max_length);
 RcppExport SEXP _chronoset_spanset_filter_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_filter_cpp(size, starts, ends, min_length, max_length));
@@ -791,28 +791,28 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_union_cpp
-Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_union_cpp
-Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_cpp(x_size, x_starts, x_ends, y_start, y_span));
@@ -820,15 +820,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_union_cpp
-Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_union_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_cpp(x_start, x_span, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
@@ -847,29 +847,29 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_intersect_cpp
-Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_intersect_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_intersect_cpp
-Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -878,15 +878,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_intersect_cpp
-Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_intersect_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_intersect_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
@@ -907,28 +907,28 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_setdiff_cpp
-Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_setdiff_cpp
-Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_cpp(x_size, x_starts, x_ends, y_start, y_span));
@@ -936,15 +936,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_setdiff_cpp
-Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_setdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_cpp(x_start, x_span, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
@@ -963,13 +963,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_complement_cpp
-Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_complement_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_complement_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_complement_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
@@ -986,13 +986,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_invert_cpp
-Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg on_hole);
+Rcpp::List spanset_invert_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg on_hole);
 RcppExport SEXP _chronoset_spanset_invert_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_invert_cpp(size, starts, ends, on_hole));
     return rcpp_result_gen;
@@ -1011,13 +1011,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_sift_cpp
-Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_sift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_sift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_sift_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
@@ -1034,28 +1034,28 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_union_exact_cpp
-Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_union_exact_cpp
-Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
@@ -1063,43 +1063,43 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_union_exact_cpp
-Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_union_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_intersect_exact_cpp
-Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_intersect_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_intersect_exact_cpp
-Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
@@ -1108,43 +1108,43 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_intersect_exact_cpp
-Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends, chronoset::StringArg bounds);
+Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_intersect_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_intersect_exact_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_setdiff_exact_cpp
-Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_setdiff_exact_cpp
-Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
 RcppExport SEXP _chronoset_spanset_intvl_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
@@ -1152,64 +1152,64 @@ BEGIN_RCPP
 END_RCPP
 }
 // intvl_spanset_setdiff_exact_cpp
-Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends);
+Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_intvl_spanset_setdiff_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_complement_exact_cpp
-Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_complement_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_complement_exact_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_invert_exact_cpp
-Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg on_hole);
+Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg on_hole);
 RcppExport SEXP _chronoset_spanset_invert_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_invert_exact_cpp(size, starts, ends, on_hole));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_sift_exact_cpp
-Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends);
+Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_sift_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_sift_exact_cpp(size, starts, ends));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_shift_cpp
-Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Doubles by);
+Rcpp::List spanset_shift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles by);
 RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_shift_cpp(size, starts, ends, by));
     return rcpp_result_gen;
@@ -1227,103 +1227,180 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// spanset_squash_cpp
-Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+// spanset_squash_rule_cpp
+Rcpp::List spanset_squash_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_rule_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_rule_cpp(size, starts, ends, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_rule_cpp
+Rcpp::List intvl_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_intvl_squash_rule_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_rule_cpp(start, span, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_rule_cpp
+Rcpp::List range_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_range_squash_rule_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_rule_cpp(start, end, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_squash_by_rule_cpp
+Rcpp::List spanset_squash_by_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_by_rule_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_rule_cpp(size, starts, ends, by, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_by_rule_cpp
+Rcpp::List intvl_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_intvl_squash_by_rule_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_rule_cpp(start, span, by, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_by_rule_cpp
+Rcpp::List range_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_range_squash_by_rule_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_by_rule_cpp(start, end, by, na_rm, gap, at_least));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_squash_cpp
+Rcpp::List spanset_squash_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_cpp(size, starts, ends, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_cpp
-Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_intvl_squash_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_cpp(start, span, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_cpp
-Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_range_squash_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(range_squash_cpp(start, end, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_by_cpp
-Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::ListArg by, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_spanset_squash_by_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_cpp(size, starts, ends, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_squash_by_cpp
-Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::ListArg by, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_intvl_squash_by_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_by_cpp(start, span, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // range_squash_by_cpp
-Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, Rcpp::List by, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::ListArg by, chronoset::Flag na_rm);
+RcppExport SEXP _chronoset_range_squash_by_cpp(SEXP startSEXP, SEXP endSEXP, SEXP bySEXP, SEXP na_rmSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
-    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(range_squash_by_cpp(start, end, by, na_rm));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_squash_runs_cpp
-Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
+Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
 RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
@@ -1376,13 +1453,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_unnest_cpp
-Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
+Rcpp::List spanset_unnest_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
 RcppExport SEXP _chronoset_spanset_unnest_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type with_size(with_sizeSEXP);
@@ -1492,12 +1569,18 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 3},
     {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 4},
     {"_chronoset_intvl_shift_cpp", (DL_FUNC) &_chronoset_intvl_shift_cpp, 3},
-    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 6},
-    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 5},
-    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 5},
-    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 7},
-    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 6},
-    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 6},
+    {"_chronoset_spanset_squash_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_rule_cpp, 6},
+    {"_chronoset_intvl_squash_rule_cpp", (DL_FUNC) &_chronoset_intvl_squash_rule_cpp, 5},
+    {"_chronoset_range_squash_rule_cpp", (DL_FUNC) &_chronoset_range_squash_rule_cpp, 5},
+    {"_chronoset_spanset_squash_by_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_rule_cpp, 7},
+    {"_chronoset_intvl_squash_by_rule_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_rule_cpp, 6},
+    {"_chronoset_range_squash_by_rule_cpp", (DL_FUNC) &_chronoset_range_squash_by_rule_cpp, 6},
+    {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
+    {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
+    {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},
+    {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
+    {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
+    {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
     {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 8},
     {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 7},
     {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 7},

@@ -5,7 +5,7 @@
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List starts,
+Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, chronoset::ListArg starts,
                                       chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
     return spanset_point_impl<true>(size, starts, tzone);
@@ -13,7 +13,7 @@ Rcpp::NumericVector spanset_start_cpp(chronoset::Integers size, Rcpp::List start
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, Rcpp::List ends,
+Rcpp::NumericVector spanset_end_cpp(chronoset::Integers size, chronoset::ListArg ends,
                                     chronoset::StringArg tzone) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
     return spanset_point_impl<false>(size, ends, tzone);
@@ -37,7 +37,7 @@ Rcpp::NumericVector intvl_end_cpp(chronoset::Doubles start, chronoset::Doubles s
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_points_cpp(chronoset::Integers size, Rcpp::List starts,
+Rcpp::List spanset_points_cpp(chronoset::Integers size, chronoset::ListArg starts,
                               chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetPartView view(size, starts, kSpanset.size, kSpanset.starts);
@@ -75,8 +75,8 @@ inline double span_length(double start, double end) { return start == end ? 0.0 
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List starts,
-                                       Rcpp::List ends) {
+Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                       chronoset::ListArg ends) {
   return Rcpp::NumericVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
     const R_xlen_t n = view.length();
@@ -98,7 +98,7 @@ Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, Rcpp::List star
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_lengths_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+Rcpp::List spanset_lengths_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
     const R_xlen_t n = view.length();

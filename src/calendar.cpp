@@ -751,7 +751,7 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_by_period_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_by_period_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                                  chronoset::StringArg tzone, chronoset::StringArg unit, double step,
                                  int week_start) {
   return Rcpp::List(guarded([&]() -> SEXP {

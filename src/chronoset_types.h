@@ -40,6 +40,20 @@ class Flag {
   bool value_;
 };
 
+// A list argument: a list as it is, anything else through R's as.list().
+// Rcpp's own conversion calls as.list with the value spliced into the call,
+// so a symbol or a call passed as the argument is evaluated (a call passed as
+// `starts` would run); here the value is quoted, and a failure of as.list, or
+// a method of it that returns no list, is refused with Rcpp's documented
+// message instead of as.list's own.
+class ListArg : public Rcpp::List {
+ public:
+  explicit ListArg(SEXP x) : Rcpp::List(as_list(x)) {}
+
+ private:
+  static SEXP as_list(SEXP x);
+};
+
 // A numeric argument read in place and never written: double (REALSXP) or
 // integer (INTSXP). Logical, integer, double, complex and raw vectors are
 // coerced to the target type as R coerces; other types are refused with

@@ -155,8 +155,8 @@ struct ValueParts {
 // is repeated. With a finite `width`, an element longer than that keeps its
 // first spans and ends in ", ... N more"; the first span is always kept.
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, Rcpp::List starts,
-                                         Rcpp::List ends, chronoset::Integers start_offset,
+Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                         chronoset::ListArg ends, chronoset::Integers start_offset,
                                          chronoset::Integers end_offset,
                                          chronoset::Integers start_marked,
                                          chronoset::Integers end_marked,
@@ -334,8 +334,8 @@ void put_iso_value(Writer& w, double t, int offset, bool utc) {
 // `start_offset`/`end_offset` as for spanset_format_cpp(); `utc` writes a
 // zero offset as "Z".
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, Rcpp::List starts,
-                                      Rcpp::List ends, chronoset::Integers start_offset,
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                      chronoset::ListArg ends, chronoset::Integers start_offset,
                                       chronoset::Integers end_offset, chronoset::Flag utc) {
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);

@@ -488,9 +488,9 @@ SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringAr
 // ---- routines ---------------------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                                Rcpp::List x_ends, chronoset::Integers y_size,
-                                                Rcpp::List y_starts, Rcpp::List y_ends) {
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                                chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                                chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
   return Rcpp::DoubleVector(guarded([&]() -> SEXP {
     return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
                     SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
@@ -498,8 +498,8 @@ Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, Rcpp
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                              Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                              chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                               chronoset::Doubles y_span) {
   return Rcpp::DoubleVector(guarded([&]() -> SEXP {
     return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -509,8 +509,8 @@ Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, Rcpp::
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                              chronoset::Integers y_size, Rcpp::List y_starts,
-                                              Rcpp::List y_ends) {
+                                              chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                              chronoset::ListArg y_ends) {
   return Rcpp::DoubleVector(guarded([&]() -> SEXP {
     return distance(IntvlVectorView(x_start, x_span, kIntvlX),
                     SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
@@ -527,9 +527,9 @@ Rcpp::DoubleVector intvl_intvl_distance_cpp(chronoset::Doubles x_start, chronose
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                              Rcpp::List x_ends, chronoset::Integers y_size,
-                                              Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                              chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                              chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                               chronoset::StringArg direction,
                                               chronoset::Doubles max_distance,
                                               chronoset::StringArg multiple,
@@ -545,7 +545,7 @@ Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, Rcpp::
 // build for every one of them.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size,
-                                            Rcpp::List y_starts, Rcpp::List y_ends,
+                                            chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                             chronoset::StringArg direction,
                                             chronoset::Doubles max_distance,
                                             chronoset::StringArg multiple,

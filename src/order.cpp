@@ -12,8 +12,8 @@ using namespace chronoset;
 // because it serves as a sort key directly, and one call ranks the whole
 // vector, however vctrs then sorts it.
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts,
-                                     Rcpp::List ends) {
+Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                     chronoset::ListArg ends) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
     const R_xlen_t n = view.length();
@@ -55,8 +55,8 @@ Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, Rcpp::List starts
 // key means the same in every vector, so two vectors can be compared or
 // matched through their keys.
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, Rcpp::List starts,
-                                      Rcpp::List ends) {
+Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                      chronoset::ListArg ends) {
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {
     static const char hex[] = "0123456789abcdef";
     const SpansetVectorView view(size, starts, ends);

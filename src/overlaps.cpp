@@ -881,9 +881,9 @@ KeyGroups self_keys(const SpansetVectorView& x, const Integers& group, const Int
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, chronoset::Integers y_size,
-                                               Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                               chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                chronoset::StringArg type,
                                                chronoset::StringArg bounds,
                                                chronoset::StringArg multiple,
@@ -898,9 +898,9 @@ Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, Rcpp:
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size,
-                                                       Rcpp::List x_starts, Rcpp::List x_ends,
+                                                       chronoset::ListArg x_starts, chronoset::ListArg x_ends,
                                                        chronoset::Integers y_size,
-                                                       Rcpp::List y_starts, Rcpp::List y_ends,
+                                                       chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                        chronoset::StringArg type,
                                                        chronoset::StringArg bounds) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
@@ -913,9 +913,9 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_siz
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size,
-                                                        Rcpp::List x_starts, Rcpp::List x_ends,
+                                                        chronoset::ListArg x_starts, chronoset::ListArg x_ends,
                                                         chronoset::Integers y_size,
-                                                        Rcpp::List y_starts, Rcpp::List y_ends,
+                                                        chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                         chronoset::StringArg type,
                                                         chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
@@ -930,8 +930,8 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_si
 // x_group[i] == y_group[j], both ids from 1 to n_groups.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
-    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
-    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple,
     chronoset::Flag keep_unmatched) {
@@ -945,8 +945,8 @@ Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
-    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
-    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
@@ -959,8 +959,8 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
-    chronoset::Integers x_size, Rcpp::List x_starts, Rcpp::List x_ends,
-    chronoset::Integers y_size, Rcpp::List y_starts, Rcpp::List y_ends,
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
@@ -975,8 +975,8 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
 // none): the pairs of distinct elements, each listed once by the locate
 // routine, each counted for both its elements by count and detect.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
-                                            Rcpp::List ends, chronoset::Integers group,
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                            chronoset::ListArg ends, chronoset::Integers group,
                                             chronoset::Integers n_groups,
                                             chronoset::StringArg type, chronoset::StringArg bounds,
                                             chronoset::StringArg multiple,
@@ -989,8 +989,8 @@ Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, Rcpp::List
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
-                                                    Rcpp::List ends, chronoset::Integers group,
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                                    chronoset::ListArg ends, chronoset::Integers group,
                                                     chronoset::Integers n_groups,
                                                     chronoset::StringArg type,
                                                     chronoset::StringArg bounds) {
@@ -1002,8 +1002,8 @@ Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, Rc
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, Rcpp::List starts,
-                                                     Rcpp::List ends, chronoset::Integers group,
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                                     chronoset::ListArg ends, chronoset::Integers group,
                                                      chronoset::Integers n_groups,
                                                      chronoset::StringArg type,
                                                      chronoset::StringArg bounds) {
@@ -1015,7 +1015,7 @@ Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, R
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_splits_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                               chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return spanset_splits(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"));
@@ -1023,7 +1023,7 @@ Rcpp::List spanset_splits_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_coverage_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                                 chronoset::StringArg bounds, chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return spanset_coverage(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"),
@@ -1033,7 +1033,7 @@ Rcpp::List spanset_coverage_cpp(chronoset::Integers size, Rcpp::List starts, Rcp
 
 // The same for each group of elements, given as runs of an order vector.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                                    chronoset::Integers order, chronoset::Integers runs,
                                    chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -1044,8 +1044,8 @@ Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, Rcpp::List starts, 
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, Rcpp::List starts,
-                                     Rcpp::List ends, chronoset::Integers order,
+Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                     chronoset::ListArg ends, chronoset::Integers order,
                                      chronoset::Integers runs, chronoset::StringArg bounds,
                                      chronoset::StringArg tzone) {
   return Rcpp::List(guarded([&]() -> SEXP {

@@ -5,9 +5,9 @@ using namespace chronoset;
 // ---- within ----------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, chronoset::Integers y_size,
-                                               Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                               chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     return relate<Within>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -16,8 +16,8 @@ Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, Rcpp:
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                             Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                             chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                              chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
@@ -28,8 +28,8 @@ Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, Rcpp::L
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                             chronoset::Integers y_size, Rcpp::List y_starts,
-                                             Rcpp::List y_ends, chronoset::StringArg bounds) {
+                                             chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                             chronoset::ListArg y_ends, chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     return relate<Within>(IntvlVectorView(x_start, x_span, kIntvlX),
                           SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
@@ -48,7 +48,7 @@ Rcpp::LogicalVector intvl_intvl_within_cpp(chronoset::Doubles x_start, chronoset
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector point_spanset_within_cpp(chronoset::Doubles x, chronoset::Integers y_size,
-                                             Rcpp::List y_starts, Rcpp::List y_ends,
+                                             chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                              chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     return relate<Within>(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
@@ -67,9 +67,9 @@ Rcpp::LogicalVector point_intvl_within_cpp(chronoset::Doubles x, chronoset::Doub
 // ---- overlaps --------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                                 Rcpp::List x_ends, chronoset::Integers y_size,
-                                                 Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                                 chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                                 chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                  chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     return relate<Overlaps>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -78,8 +78,8 @@ Rcpp::LogicalVector spanset_spanset_overlaps_cpp(chronoset::Integers x_size, Rcp
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                               chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                                chronoset::Doubles y_span,
                                                chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
@@ -91,7 +91,7 @@ Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, Rcpp:
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector intvl_spanset_overlaps_cpp(chronoset::Doubles x_start,
                                                chronoset::Doubles x_span, chronoset::Integers y_size,
-                                               Rcpp::List y_starts, Rcpp::List y_ends,
+                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     return relate<Overlaps>(IntvlVectorView(x_start, x_span, kIntvlX),

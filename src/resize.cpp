@@ -25,7 +25,7 @@ constexpr PairNames kLimits{"min_length", "max_length"};
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_pad_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_pad_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                            chronoset::Doubles before, chronoset::Doubles after) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return resize_vector(SpansetVectorView(size, starts, ends, kSpanset),
@@ -50,7 +50,7 @@ Rcpp::List point_pad_cpp(chronoset::Doubles x, chronoset::Doubles before, chrono
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_filter_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_filter_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                               chronoset::Doubles min_length, chronoset::Doubles max_length) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return resize_vector(SpansetVectorView(size, starts, ends, kSpanset),

@@ -26,9 +26,9 @@ SEXP invert_elements(const SpansetVectorView& view, const StringArg& on_hole) {
 // ---- union ---------------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                     Rcpp::List x_ends, chronoset::Integers y_size,
-                                     Rcpp::List y_starts, Rcpp::List y_ends) {
+Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                     chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                     chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union<Form::stored>{});
@@ -36,8 +36,8 @@ Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, Rcpp::List x_st
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                   Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                   chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                    chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -47,8 +47,8 @@ Rcpp::List spanset_intvl_union_cpp(chronoset::Integers x_size, Rcpp::List x_star
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_union_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                   chronoset::Integers y_size, Rcpp::List y_starts,
-                                   Rcpp::List y_ends) {
+                                   chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                   chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Union<Form::stored>{});
@@ -67,9 +67,9 @@ Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles 
 // ---- intersection ----------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                         Rcpp::List x_ends, chronoset::Integers y_size,
-                                         Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                         chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                         chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                          chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return intersect_pairwise<Form::stored>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -78,8 +78,8 @@ Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, Rcpp::List 
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                       Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                       chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                        chronoset::Doubles y_span, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return intersect_pairwise<Form::stored>(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -89,8 +89,8 @@ Rcpp::List spanset_intvl_intersect_cpp(chronoset::Integers x_size, Rcpp::List x_
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_intersect_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                       chronoset::Integers y_size, Rcpp::List y_starts,
-                                       Rcpp::List y_ends, chronoset::StringArg bounds) {
+                                       chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                       chronoset::ListArg y_ends, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return intersect_pairwise<Form::stored>(IntvlVectorView(x_start, x_span, kIntvlX),
                               SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
@@ -110,9 +110,9 @@ Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doub
 // ---- set difference ----------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                       Rcpp::List x_ends, chronoset::Integers y_size,
-                                       Rcpp::List y_starts, Rcpp::List y_ends) {
+Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                       chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                       chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff<Form::stored>{});
@@ -120,8 +120,8 @@ Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                     Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                     chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                      chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -131,8 +131,8 @@ Rcpp::List spanset_intvl_setdiff_cpp(chronoset::Integers x_size, Rcpp::List x_st
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_setdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                     chronoset::Integers y_size, Rcpp::List y_starts,
-                                     Rcpp::List y_ends) {
+                                     chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                     chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), Setdiff<Form::stored>{});
@@ -151,7 +151,7 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
 // ---- complement, invert, sift ----------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_complement_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+Rcpp::List spanset_complement_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement<Form::stored>{});
   }));
@@ -165,7 +165,7 @@ Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles spa
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_invert_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_invert_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                               chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return invert_elements<Form::stored>(SpansetVectorView(size, starts, ends, kSpanset), on_hole);
@@ -183,7 +183,7 @@ Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span,
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_sift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+Rcpp::List spanset_sift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::stored>{});
   }));
@@ -203,9 +203,9 @@ Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span) {
 // already comes out in normal form, so the interval-only routines serve both.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                           Rcpp::List x_ends, chronoset::Integers y_size,
-                                           Rcpp::List y_starts, Rcpp::List y_ends) {
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                           chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                           chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
@@ -214,8 +214,8 @@ Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                         Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                         chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                          chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -225,8 +225,8 @@ Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, Rcpp::List 
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                         chronoset::Integers y_size, Rcpp::List y_starts,
-                                         Rcpp::List y_ends) {
+                                         chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                         chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
@@ -235,9 +235,9 @@ Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                               Rcpp::List x_ends, chronoset::Integers y_size,
-                                               Rcpp::List y_starts, Rcpp::List y_ends,
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                               chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
                                                chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return intersect_pairwise<Form::normal>(
@@ -247,8 +247,8 @@ Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, Rcpp:
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                             Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                             chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                              chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
@@ -260,8 +260,8 @@ Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, Rcpp::L
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                             chronoset::Integers y_size, Rcpp::List y_starts,
-                                             Rcpp::List y_ends, chronoset::StringArg bounds) {
+                                             chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                             chronoset::ListArg y_ends, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return intersect_pairwise<Form::normal>(
         IntvlVectorView(x_start, x_span, kIntvlX),
@@ -270,9 +270,9 @@ Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronos
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                             Rcpp::List x_ends, chronoset::Integers y_size,
-                                             Rcpp::List y_starts, Rcpp::List y_ends) {
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                             chronoset::ListArg x_ends, chronoset::Integers y_size,
+                                             chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
@@ -281,8 +281,8 @@ Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::L
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::List x_starts,
-                                           Rcpp::List x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
+                                           chronoset::ListArg x_ends, chronoset::Doubles y_start,
                                            chronoset::Doubles y_span) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
@@ -292,8 +292,8 @@ Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, Rcpp::Lis
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                           chronoset::Integers y_size, Rcpp::List y_starts,
-                                           Rcpp::List y_ends) {
+                                           chronoset::Integers y_size, chronoset::ListArg y_starts,
+                                           chronoset::ListArg y_ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
                             SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
@@ -302,8 +302,8 @@ Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List starts,
-                                        Rcpp::List ends) {
+Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                        chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset),
                            Complement<Form::normal>{});
@@ -311,15 +311,15 @@ Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, Rcpp::List sta
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, Rcpp::List starts,
-                                    Rcpp::List ends, chronoset::StringArg on_hole) {
+Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                    chronoset::ListArg ends, chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return invert_elements<Form::normal>(SpansetVectorView(size, starts, ends, kSpanset), on_hole);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends) {
+Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::normal>{});
   }));

@@ -13,7 +13,7 @@ void stop_shift_not_finite(R_xlen_t i, double value) {
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_shift_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_shift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                              chronoset::Doubles by) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return shift_vector(SpansetVectorView(size, starts, ends, kSpanset), ShiftView(by));

@@ -299,10 +299,12 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm, const Rule& rule)
 
 }  // namespace
 
+// With the squash rule: spans up to `gap` apart join, and a piece is kept
+// where at least `at_least` elements cover it.
+
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                              chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List spanset_squash_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+                                   chronoset::Flag na_rm, double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
@@ -310,8 +312,8 @@ Rcpp::List spanset_squash_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp:
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List intvl_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm,
+                                 double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
@@ -320,8 +322,8 @@ Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, c
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List range_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm,
+                                 double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
@@ -330,9 +332,8 @@ Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, ch
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
-                                 Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List spanset_squash_by_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+                                      chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends, kSpanset);
     const PositionGroups groups(by, view.length());
@@ -341,9 +342,8 @@ Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, Rcpp::List starts, Rc
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span,
-                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List intvl_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                                    chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
@@ -353,9 +353,8 @@ Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
-                               Rcpp::List by, chronoset::Flag na_rm, double gap = 0,
-                              double at_least = 1) {
+Rcpp::List range_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles end,
+                                    chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
@@ -364,11 +363,49 @@ Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end,
   }));
 }
 
+// The plain rule (touching spans join, every element counts). Scripts and
+// other packages call these by name with these arguments, so options the
+// verbs gain go to routines beside them, never into these argument lists.
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_squash_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+                              chronoset::Flag na_rm) {
+  return spanset_squash_rule_cpp(size, starts, ends, na_rm, 0, 1);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
+  return intvl_squash_rule_cpp(start, span, na_rm, 0, 1);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
+  return range_squash_rule_cpp(start, end, na_rm, 0, 1);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+                                 chronoset::ListArg by, chronoset::Flag na_rm) {
+  return spanset_squash_by_rule_cpp(size, starts, ends, by, na_rm, 0, 1);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::ListArg by,
+                               chronoset::Flag na_rm) {
+  return intvl_squash_by_rule_cpp(start, span, by, na_rm, 0, 1);
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::ListArg by,
+                               chronoset::Flag na_rm) {
+  return range_squash_by_rule_cpp(start, end, by, na_rm, 0, 1);
+}
+
 // The same, with the groups as runs of an order vector (a sorted grouping
 // vector), so that grouping needs no vector per group.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                                    chronoset::Integers order, chronoset::Integers runs,
                                    chronoset::Flag na_rm, double gap = 0,
                               double at_least = 1) {

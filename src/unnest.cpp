@@ -37,7 +37,7 @@ SEXP unnest_dispatch(const View& view, const StringArg& tzone, const StringArg& 
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_unnest_cpp(chronoset::Integers size, Rcpp::List starts, Rcpp::List ends,
+Rcpp::List spanset_unnest_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                               chronoset::StringArg tzone, chronoset::StringArg on_empty,
                               chronoset::Flag with_size) {
   return Rcpp::List(guarded([&]() -> SEXP {

@@ -68,17 +68,19 @@ StringArg::StringArg(SEXP x) : charsxp_(NA_STRING) {
 }
 
 Flag::Flag(SEXP x) : value_(false) {
+  // The length is checked before the type, as Rcpp's conversion of a bool
+  // does: NULL, or a string of length 2, is refused for its length.
+  R_xlen_t n = 0;
+  read_foreign(x, [&] { n = Rf_xlength(x); });
+  if (n != 1) throw Rcpp::not_compatible("Expecting a single value: [extent=%i].", static_cast<long long>(n));
   const int type = TYPEOF(x);
   if (type != LGLSXP && type != INTSXP && type != REALSXP && type != CPLXSXP && type != RAWSXP) {
     throw Rcpp::not_compatible("Not compatible with requested type: [type=%s; target=%s].",
                                Rf_type2char(type), Rf_type2char(LGLSXP));
   }
-  R_xlen_t n = 0;
   bool value = false;
   // What R's coercion to logical gives, read with the element accessors.
   read_foreign(x, [&] {
-    n = Rf_xlength(x);
-    if (n != 1) return;
     switch (type) {
       case LGLSXP:
         value = LOGICAL_ELT(x, 0) != 0;
@@ -100,8 +102,43 @@ Flag::Flag(SEXP x) : value_(false) {
         value = RAW_ELT(x, 0) != 0;
     }
   });
-  if (n != 1) throw Rcpp::not_compatible("Expecting a single value: [extent=%i].", static_cast<long long>(n));
   value_ = value;
+}
+
+namespace {
+
+struct AsList {
+  SEXP x;
+  SEXP result;
+  bool failed;
+};
+
+SEXP as_list_body(void* data) {
+  AsList* d = static_cast<AsList*>(data);
+  SEXP quoted = PROTECT(Rf_lang2(Rf_install("quote"), d->x));
+  SEXP call = PROTECT(Rf_lang2(Rf_install("as.list"), quoted));
+  d->result = Rf_eval(call, R_GlobalEnv);
+  UNPROTECT(2);
+  return d->result;
+}
+
+SEXP as_list_failed(SEXP, void* data) {
+  static_cast<AsList*>(data)->failed = true;
+  return R_NilValue;
+}
+
+}  // namespace
+
+SEXP ListArg::as_list(SEXP x) {
+  if (TYPEOF(x) == VECSXP) return x;
+  AsList d{x, R_NilValue, false};
+  // An interrupt while as.list runs is not an error: it jumps, and comes back
+  // here as an exception that the wrapper hands on to R.
+  SEXP res = Rcpp::unwindProtect([&] { return R_tryCatchError(&as_list_body, &d, &as_list_failed, &d); });
+  if (d.failed || TYPEOF(res) != VECSXP) {
+    throw Rcpp::not_compatible("Could not convert using R function: %s.", "as.list");
+  }
+  return res;
 }
 
 namespace {

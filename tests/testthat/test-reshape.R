@@ -172,8 +172,8 @@ test_that("bad at_least, gap, pads and lengths are refused by name", {
                class = "vctrs_error_incompatible_size")
   expect_error(span_pad(1:3), "^`x` must be a span set", class = "chronoset_error_arg")
   # the routines guard themselves too
-  expect_error(cpp("range_squash_cpp")(1, 2, FALSE, NaN, 1), "`gap` is NaN")
-  expect_error(cpp("range_squash_cpp")(1, 2, FALSE, 0, -2), "`at_least` is -2")
+  expect_error(cpp("range_squash_rule_cpp")(1, 2, FALSE, NaN, 1), "`gap` is NaN")
+  expect_error(cpp("range_squash_rule_cpp")(1, 2, FALSE, 0, -2), "`at_least` is -2")
   expect_error(cpp("point_pad_cpp")(1, c(1, 2), 1), "`after` has 1 value but `before` has 2; they must have the same length.", fixed = TRUE)
   expect_error(cpp("point_filter_cpp")(1, NA_real_, 1), "`min_length[1]` is NA", fixed = TRUE)
 })
