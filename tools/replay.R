@@ -1,33 +1,57 @@
 # Replays every row of the malformed-input table and a valid call of every
 # routine; used by the GC-torture and valgrind runs. Prints one summary line.
-#   Rscript tools/replay.R [--gctorture] [n]
+#   Rscript tools/replay.R [--gctorture] [--shard=i/k] [n]
+# --shard=i/k replays rows i, i + k, i + 2k, ... of the malformed rows and of
+# the valid calls alike, so that k processes together replay every row once.
+# Under --gctorture, R collects at every allocation from the moment the
+# routine is entered until its result or its condition is back: argument
+# conversion, the routine, the result and the error's way out are all
+# tortured, but not this script's own bookkeeping around each call.
 args <- commandArgs(trailingOnly = TRUE)
 torture <- "--gctorture" %in% args
+shard <- sub("^--shard=", "", grep("^--shard=[0-9]+/[0-9]+$", args, value = TRUE))
+shard <- if (length(shard)) as.integer(strsplit(shard[1], "/")[[1]]) else c(1L, 1L)
 n <- suppressWarnings(as.integer(args[!startsWith(args, "--")]))
 n <- if (length(n) && !is.na(n[1])) n[1] else 20L
 library(chronoset)
 source("tests/testthat/helper-routines.R")
 routines <- intersect(names(routine_kinds),
                       sub("^_chronoset_", "", names(getDLLRegisteredRoutines("chronoset")$.Call)))
-rows <- unlist(lapply(routines, malformed_rows, n = n), recursive = FALSE)
-valid <- lapply(routines, function(r) list(label = paste(r, "valid"), args = valid_call(r, n), msg = NULL))
-rejected <- 0; wrong <- 0; ok <- 0
-if (torture) gctorture(TRUE)
-for (row in rows) {
+mine <- function(x) x[seq_along(x) %% shard[2] == shard[1] %% shard[2]]
+rows <- mine(unlist(lapply(routines, malformed_rows, n = n), recursive = FALSE))
+valid <- mine(lapply(routines, function(r) list(label = paste(r, "valid"), args = valid_call(r, n), msg = NULL)))
+# The routine with torture on just for the call; the handler turns it off
+# before R runs anything of ours again.
+call_tortured <- function(row) {
   f <- getFromNamespace(sub(" .*", "", row$label), "chronoset")
-  res <- tryCatch({ do.call(f, row$args); "no error" }, error = function(e) conditionMessage(e))
-  if (identical(res, "no error") || (!is.null(row$msg) && !identical(res, row$msg))) {
+  tryCatch({
+    if (torture) gctorture(TRUE)
+    res <- do.call(f, row$args)
+    gctorture(FALSE)
+    list(ok = TRUE, value = res)
+  }, error = function(e) {
+    gctorture(FALSE)
+    list(ok = FALSE, value = conditionMessage(e))
+  })
+}
+rejected <- 0; wrong <- 0; ok <- 0
+for (row in rows) {
+  res <- call_tortured(row)
+  if (res$ok || (!is.null(row$msg) && !identical(res$value, row$msg))) {
     wrong <- wrong + 1
-    message("unexpected: ", row$label, ": ", res)
+    message("unexpected: ", row$label, ": ", if (res$ok) "no error" else res$value)
   } else rejected <- rejected + 1
 }
 for (row in valid) {
-  f <- getFromNamespace(sub(" .*", "", row$label), "chronoset")
-  a <- do.call(f, row$args)
-  b <- do.call(f, row$args)
-  if (identical(a, b)) ok <- ok + 1 else { wrong <- wrong + 1; message("unstable: ", row$label) }
+  a <- call_tortured(row)
+  b <- call_tortured(row)
+  if (a$ok && identical(a, b)) ok <- ok + 1 else {
+    wrong <- wrong + 1
+    message("unstable: ", row$label, if (!a$ok) paste(":", a$value) else "")
+  }
 }
-gctorture(FALSE)
-cat(sprintf("replay%s: %d malformed rows, %d rejected as expected; %d valid calls ok; %d unexpected\n",
-            if (torture) " under gctorture" else "", length(rows), rejected, ok, wrong))
+cat(sprintf("replay%s%s: %d malformed rows, %d rejected as expected; %d valid calls ok; %d unexpected\n",
+            if (torture) " under gctorture" else "",
+            if (shard[2] > 1) sprintf(" (shard %d of %d)", shard[1], shard[2]) else "",
+            length(rows), rejected, ok, wrong))
 if (wrong > 0) quit(status = 1)
