@@ -58,8 +58,10 @@ test_that("the routines keep their registered names and argument counts", {
   name <- paste0("_chronoset_", interface$routine)
   found <- vapply(name, function(r) if (is.null(registered[[r]])) NA_integer_ else registered[[r]]$numParameters,
                   integer(1))
-  expect_identical(unname(found), interface$args, label = "registered argument counts")
-  expect_identical(names(found)[is.na(found)], character(), label = "routines not registered")
+  wrong <- which(is.na(found) | found != interface$args)
+  expect_identical(sprintf("%s is registered with %s arguments, not %d", name[wrong],
+                           ifelse(is.na(found[wrong]), "no", found[wrong]), interface$args[wrong]),
+                   character())
   # called by name with exactly these arguments, as other code does
   expect_identical(.Call("_chronoset_intvl_squash_cpp", .POSIXct(c(0, 5), "UTC"), c(10, 10), FALSE,
                          PACKAGE = "chronoset"),
