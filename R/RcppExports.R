@@ -65,6 +65,10 @@ spanset_iso_cpp <- function(size, starts, ends, start_offset, end_offset, utc) {
     .Call(`_chronoset_spanset_iso_cpp`, size, starts, ends, start_offset, end_offset, utc)
 }
 
+spanset_pg_cpp <- function(size, starts, ends, start_offset, end_offset) {
+    .Call(`_chronoset_spanset_pg_cpp`, size, starts, ends, start_offset, end_offset)
+}
+
 spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_distance_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }
@@ -151,6 +155,10 @@ spanset_coverage_runs_cpp <- function(size, starts, ends, order, runs, bounds, t
 
 spanset_parse_cpp <- function(x, arg_name) {
     .Call(`_chronoset_spanset_parse_cpp`, x, arg_name)
+}
+
+spanset_parse_text_cpp <- function(x, arg_name, refuse_open) {
+    .Call(`_chronoset_spanset_parse_text_cpp`, x, arg_name, refuse_open)
 }
 
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {

@@ -22,7 +22,8 @@ new_spanset_record <- function(rec, tzone) {
 #' span per element. `as_spanset()` turns date-time points (each an instant,
 #' a span whose start equals its end), interval vectors (lubridate `Interval`,
 #' a start plus a signed length, or ivs intervals), span sets or their text
-#' form (see Text) into a span-set vector. `is_spanset()` tests for one.
+#' form or PostgreSQL's range literals (see Text and PostgreSQL) into a
+#' span-set vector. `is_spanset()` tests for one.
 #'
 #' @section Text:
 #' `as.character()` gives the text form for files, which `as_spanset()`
@@ -41,6 +42,37 @@ new_spanset_record <- function(rec, tzone) {
 #' or `"NA"` as missing; a time without an offset, or a start after its end,
 #' is an error naming the element. `format()` and printing give the shorter
 #' form for reading on screen instead.
+#'
+#' @section PostgreSQL:
+#' A span set is the value of PostgreSQL's `tstzmultirange` (a sorted set of
+#' disjoint time ranges), and a one-span element that of a `tstzrange`.
+#' `as_spanset()` reads their literals as the server writes them
+#' (`{["2024-03-04 09:00:00+01","2024-03-04 17:00:00+01"),[...]}`,
+#' `[2024-03-04 09:00:00+00,)`), told apart from the text form above by
+#' their brackets and braces: bounds quoted or not, `infinity`/`-infinity`
+#' and a missing bound as `Inf`/`-Inf`, `empty` and `{}` as an empty element,
+#' `NA` as `NA`, any UTC offset (`+05:30`, and historic ones with seconds
+#' such as `+00:53:28`), years before 1 as `BC`, and fractions of a second to
+#' the microsecond. Columns that a database driver returns with a class of
+#' their own (RPostgres' `pq_tstzmultirange` and `pq_tstzrange`) are read as
+#' they come.
+#'
+#' Spans include their ends, while a range may leave one out (`[a,b)`, the
+#' server's usual form). `as_spanset()` reads each range as its closure (the
+#' range with both ends), so `[a,b)` and `[b,c)` become one span from `a` to
+#' `c`; a range the server holds as empty (`(a,a)`, `[a,a)`) adds nothing.
+#' `open_bounds = "error"` refuses a range that leaves out a finite bound
+#' instead, with an error naming the element. Text that does not read is an
+#' error naming the element and the character where it went wrong.
+#'
+#' `format(x, style = "postgres")` writes one `tstzmultirange` literal per
+#' element that the server reads back to the same span set: every span as a
+#' range that includes both ends, each value with its UTC offset in the
+#' vector's time zone and to the microsecond (the server keeps no finer
+#' time), `-infinity`/`infinity` for open ends, `{}` for an empty element and
+#' `NA` for `NA`. A time the server cannot hold (before 4714 BC or after
+#' 294276) is an error. For a database table, write the column as that text
+#' with the column type `tstzmultirange`; see the vignette for a round trip.
 #'
 #' @section Inputs:
 #' These forms are accepted by the constructors and, wherever a verb takes
@@ -125,9 +157,14 @@ new_spanset_record <- function(rec, tzone) {
 #' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
 #'   `Date`), an interval vector (lubridate `Interval` or ivs), a span-set
 #'   vector (returned unchanged unless `tzone` is given), or a character
-#'   vector (or factor) of span sets in text form (see Text). For
+#'   vector (or factor) of span sets in text form or of PostgreSQL range or
+#'   multirange literals (see Text and PostgreSQL). For
 #'   `is_spanset()`: any object.
-#' @param ... For `as_spanset()`: not used; `tzone` must be named.
+#' @param ... For `as_spanset()`: not used; `tzone` and `open_bounds` must
+#'   be named.
+#' @param open_bounds For `as_spanset()` of PostgreSQL range literals: `"close"`
+#'   (the default) reads a range that leaves out a bound as its closure;
+#'   `"error"` refuses it (see PostgreSQL).
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
@@ -153,6 +190,14 @@ new_spanset_record <- function(rec, tzone) {
 #' txt
 #' as_spanset(txt, tzone = "UTC")
 #' as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
+#'
+#' # PostgreSQL's tstzmultirange and tstzrange literals, both ways
+#' pg <- format(x, style = "postgres")
+#' pg
+#' identical(as_spanset(pg, tzone = "UTC"), x)
+#' as_spanset(c("{[\"2024-03-04 09:00:00+01\",\"2024-03-04 12:00:00+01\"),(2024-03-04 13:00:00+01,)}",
+#'              "[2024-03-04 09:00:00+05:30,2024-03-04 10:00:00+05:30)", "empty"))
+#' try(as_spanset("[2024-03-04 09:00:00+00,2024-03-04 10:00:00+00)", open_bounds = "error"))
 #'
 #' # span sets work as vectors do
 #' c(x[1], spanset())
@@ -229,14 +274,15 @@ abort_reversed <- function(reversed, call) {
 
 #' @rdname spanset
 #' @export
-as_spanset <- function(x, ..., tzone = NULL) {
+as_spanset <- function(x, ..., tzone = NULL, open_bounds = "close") {
   call <- environment()
   rlang::check_dots_empty(call = call)
   tzone <- check_tzone_arg(tzone, call)
+  refuse_open <- check_open_bounds(open_bounds, call)
   if (!is.null(tzone)) {
     # A zone that is named relabels the result, and makes a Date its local
     # midnight there, as in spanset().
-    res <- as_spanset(local_midnight(x, tzone))
+    res <- as_spanset(local_midnight(x, tzone), open_bounds = open_bounds)
     attr(res, "tzone") <- tzone
     return(res)
   }
@@ -246,14 +292,11 @@ as_spanset <- function(x, ..., tzone = NULL) {
   if (is.factor(x)) {
     x <- as.character(x)
   }
+  if (inherits(x, pg_text_classes)) {
+    x <- as.character(unclass(x))
+  }
   if (is.character(x) && !is.object(x)) {
-    # The routine names the element that does not read; the message is
-    # raised again as this verb's own.
-    rec <- tryCatch(spanset_parse_cpp(x, "x"), error = function(e) {
-      abort_arg(paste(conditionMessage(e), "Convert date-times written any other way with `as.POSIXct()` first."),
-                call, class = c("chronoset_error_text", "chronoset_error_arg"))
-    })
-    return(new_spanset_record(rec, "UTC"))
+    return(new_spanset_record(read_text(x, refuse_open, call), "UTC"))
   }
   if (is_interval(x)) {
     op <- interval_operand(x, "x", call)
@@ -279,339 +322,8 @@ as_spanset <- function(x, ..., tzone = NULL) {
 #' @export
 is_spanset <- function(x) inherits(x, "chronoset_spanset")
 
-# ---- vctrs ------------------------------------------------------------------
-
+# The zone a span set is shown in: "" (local time) when it has none.
 spanset_tzone <- function(x) {
   tz <- attr(x, "tzone", exact = TRUE)
   if (is.character(tz) && length(tz) >= 1 && !is.na(tz[[1]])) tz[[1]] else ""
-}
-
-#' @export
-vec_ptype_abbr.chronoset_spanset <- function(x, ...) "spanset"
-
-#' @export
-vec_ptype_full.chronoset_spanset <- function(x, ...) {
-  tz <- spanset_tzone(x)
-  paste0("spanset<", if (identical(tz, "")) "local" else tz, ">")
-}
-
-#' @method vec_ptype2 chronoset_spanset.chronoset_spanset
-#' @export
-vec_ptype2.chronoset_spanset.chronoset_spanset <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(spanset_tzone(x), spanset_tzone(y)))
-}
-
-#' @method vec_cast chronoset_spanset.chronoset_spanset
-#' @export
-vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = "", call = NULL) {
-  # The spans are absolute seconds; only the label changes. Casting is how a
-  # vector is relabelled, and every combination passes through here, so this
-  # is where a label that did not come from a constructor is checked.
-  tz <- spanset_tzone(to)
-  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
-  attr(x, "tzone") <- tz
-  x
-}
-
-# Date-times combine with span sets as instants, so `c(x, time)` and row
-# binds of data frames whose columns differ in this way just work. The time
-# zone follows the rule for two span sets.
-
-#' @method vec_ptype2 chronoset_spanset.POSIXct
-#' @export
-vec_ptype2.chronoset_spanset.POSIXct <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(spanset_tzone(x), posixct_tzone(y)))
-}
-
-#' @method vec_ptype2 POSIXct.chronoset_spanset
-#' @export
-vec_ptype2.POSIXct.chronoset_spanset <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(posixct_tzone(x), spanset_tzone(y)))
-}
-
-#' @method vec_cast chronoset_spanset.POSIXct
-#' @export
-vec_cast.chronoset_spanset.POSIXct <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
-  tz <- spanset_tzone(to)
-  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
-  if (!(is.double(x) || is.integer(x))) {
-    abort_arg(sprintf("`%s` is a malformed date-time vector.", if (nzchar(x_arg)) x_arg else "x"), call)
-  }
-  new_spanset_record(as_spanset_point_cpp(x), tz)
-}
-
-# Dates take part as midnight UTC, as they do as inputs.
-
-#' @method vec_ptype2 chronoset_spanset.Date
-#' @export
-vec_ptype2.chronoset_spanset.Date <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(spanset_tzone(x), "UTC"))
-}
-
-#' @method vec_ptype2 Date.chronoset_spanset
-#' @export
-vec_ptype2.Date.chronoset_spanset <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union("UTC", spanset_tzone(y)))
-}
-
-#' @method vec_cast chronoset_spanset.Date
-#' @export
-vec_cast.chronoset_spanset.Date <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
-  vec_cast.chronoset_spanset.POSIXct(as_datetime(x) %||% x, to, x_arg = x_arg, to_arg = to_arg, call = call)
-}
-
-# A lubridate Interval is one span per element, and combines the same way.
-
-#' @method vec_ptype2 chronoset_spanset.Interval
-#' @export
-vec_ptype2.chronoset_spanset.Interval <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(spanset_tzone(x), interval_tzone(y)))
-}
-
-#' @method vec_ptype2 Interval.chronoset_spanset
-#' @export
-vec_ptype2.Interval.chronoset_spanset <- function(x, y, ...) {
-  new_spanset(tzone = tzone_union(interval_tzone(x), spanset_tzone(y)))
-}
-
-#' @method vec_cast chronoset_spanset.Interval
-#' @export
-vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg = "", call = NULL) {
-  tz <- spanset_tzone(to)
-  check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
-  op <- interval_operand(x, if (nzchar(x_arg)) x_arg else "x", call)
-  new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
-}
-
-# ---- arithmetic -------------------------------------------------------------
-#
-# Arithmetic means nothing on sets of spans, but `x + 3600` is the natural
-# first try at moving them: the refusal names the verb that does it.
-
-#' @method vec_arith chronoset_spanset
-#' @export
-vec_arith.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
-
-#' @method vec_arith.numeric chronoset_spanset
-#' @export
-vec_arith.numeric.chronoset_spanset <- function(op, x, y, ...) abort_spanset_arith(op)
-
-abort_spanset_arith <- function(op) {
-  hint <- if (op %in% c("+", "-")) {
-    "To move every span in time, use `span_shift(x, by)` (`by` in seconds, a difftime, or a lubridate Duration or Period)."
-  } else {
-    "Span sets combine with `span_union()`, `span_intersect()` and `span_setdiff()`."
-  }
-  abort_arg(sprintf("Span sets do not take `%s`. %s", op, hint), NULL,
-            class = c("chronoset_error_arith", "chronoset_error_arg"))
-}
-
-# Base rbind() of data frames grows each column by assigning past its end, as
-# base vectors allow and vctrs' records refuse. Growing a vector this way is
-# binding another onto it, so it takes the common type, time zone included,
-# and the result is what vctrs::vec_rbind() gives. Assignments inside the
-# vector keep the type of `x`, as for any vctrs vector.
-#' @export
-`[<-.chronoset_spanset` <- function(x, i, ..., value) {
-  if (!missing(i) && is.numeric(i) && length(i) && !all(is.na(i))) {
-    n <- max(i, na.rm = TRUE)
-    if (n > length(x)) {
-      x <- vctrs::vec_cast(x, vctrs::vec_ptype2(x, value))
-      x <- vctrs::vec_c(x, vctrs::vec_init(x, n - length(x)))
-      return(vctrs::vec_assign(x, i, vctrs::vec_cast(value, x)))
-    }
-  }
-  NextMethod()
-}
-
-# ---- order and matching -----------------------------------------------------
-#
-# Elements sort chronologically: lexicographically over their spans (first
-# start, first end, second start, ...), an empty element first and NA last.
-# The record's default proxies would number the list fields by appearance.
-
-spanset_rank <- function(x) {
-  spanset_rank_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
-}
-
-spanset_key <- function(x) {
-  spanset_key_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
-}
-
-# Sorting looks at one vector at a time, so a dense rank is enough and is the
-# cheapest key to sort by.
-#' @export
-vec_proxy_order.chronoset_spanset <- function(x, ...) spanset_rank(x)
-
-# Comparison proxies of two vectors are taken separately and then compared,
-# so they must mean the same in every vector: a rank would not, the text key
-# does (it sorts bytewise as the elements sort chronologically).
-#' @export
-vec_proxy_compare.chronoset_spanset <- function(x, ...) spanset_key(x)
-
-# match(), %in% and the factor() behind table() read this; the key is equal
-# exactly when vctrs finds the elements equal. R has consulted mtfrm() since
-# 4.1.1; before that, the generic does not exist to be given a method.
-#' @rawNamespace if (getRversion() >= "4.1.1") S3method(mtfrm, chronoset_spanset)
-mtfrm.chronoset_spanset <- function(x) spanset_key(x)
-
-# ---- display ----------------------------------------------------------------
-
-# Cut to the console as printing is, since format() is what base R's
-# data frame printing asks each column for.
-#' @export
-format.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
-  if (!is.numeric(width) || length(width) != 1L || is.na(width) || width < 0) {
-    abort_arg(sprintf("`width` must be a single number of at least 0, not %s.", describe(width)), environment())
-  }
-  spanset_text(x, width = width)
-}
-
-# The text of every element, NA for NA elements. With a finite `width`, an
-# element whose text is longer keeps its first spans (always the first) and
-# ends in ", ... N more". The native routine writes the text; R supplies the
-# zone rules: the UTC offset of every value and whether its local time is one
-# that occurs twice.
-spanset_text <- function(x, width = Inf) {
-  size <- vctrs::field(x, "size")
-  starts <- vctrs::field(x, "starts")
-  ends <- vctrs::field(x, "ends")
-  st <- as.double(unlist(starts, use.names = FALSE))
-  en <- as.double(unlist(ends, use.names = FALSE))
-  zone <- local_clock(c(st, en), spanset_tzone(x))
-  first <- seq_along(st)
-  spanset_format_cpp(
-    size, starts, ends,
-    zone$offset[first], zone$offset[-first],
-    zone$repeated[first], zone$repeated[-first],
-    as.double(width)
-  )
-}
-
-# UTC offsets (seconds, NA for non-finite values) of date-time seconds `v` in
-# zone `tz`, and whether the local time of each is also that of another
-# instant (the hour repeated when clocks go back).
-local_clock <- function(v, tz) {
-  n <- length(v)
-  if (tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT")) {
-    return(list(offset = ifelse(is.finite(v), 0L, NA_integer_), repeated = logical(n)))
-  }
-  offset <- rep(NA_integer_, n)
-  repeated <- logical(n)
-  fin <- which(is.finite(v))
-  if (!length(fin)) {
-    return(list(offset = offset, repeated = repeated))
-  }
-  v_fin <- v[fin]
-  # The zone rules are read per hour the values fall in: offsets change at
-  # most once in an hour, so an hour that starts and ends in one offset has
-  # it throughout. Values of the other hours are looked up one by one, and so
-  # are all values when few share an hour.
-  hour <- floor(v_fin / 3600)
-  hours <- unique(hour)
-  k <- match(hour, hours)
-  if (4 * length(hours) <= length(v_fin)) {
-    first <- utc_offsets(hours * 3600, tz)
-    last <- utc_offsets(hours * 3600 + 3599, tz)
-    o <- first[k]
-    mixed <- which(is.na(first[k]) | first[k] != last[k])
-    o[mixed] <- utc_offsets(v_fin[mixed], tz)
-  } else {
-    o <- utc_offsets(v_fin, tz)
-  }
-  offset[fin] <- o
-  # A local time is repeated when another instant, under an offset in force
-  # within a day of it, shows the same time. The offsets a day either side
-  # are read per hour too, and the other instant is only sought where they
-  # differ; offsets change months apart.
-  around <- list(
-    utc_offsets(hours * 3600 - 86400, tz)[k],
-    utc_offsets((hours + 1) * 3600 + 86400, tz)[k]
-  )
-  for (other in around) {
-    cand <- which(other != o)
-    if (length(cand)) {
-      back <- utc_offsets(v_fin[cand] + o[cand] - other[cand], tz)
-      hit <- cand[!is.na(back) & back == other[cand]]
-      repeated[fin[hit]] <- TRUE
-    }
-  }
-  list(offset = offset, repeated = repeated)
-}
-
-# Offsets computed from the local calendar fields rather than read from
-# `gmtoff`, which platforms need not fill in.
-utc_offsets <- function(v, tz) {
-  lt <- as.POSIXlt(.POSIXct(v, tz = tz))
-  m <- lt$mon + 1
-  y <- lt$year + 1900 - (m <= 2)
-  era <- floor(y / 400)
-  yoe <- y - era * 400
-  doy <- (153 * ((m + 9) %% 12) + 2) %/% 5 + lt$mday - 1
-  days <- era * 146097 + yoe * 365 + yoe %/% 4 - yoe %/% 100 + doy - 719468
-  local <- days * 86400 + lt$hour * 3600 + lt$min * 60 + lt$sec
-  off <- round(local - v)
-  off[!is.finite(v) | abs(off) > 86400 * 2] <- NA
-  as.integer(off)
-}
-
-# The text form for files (see ?spanset): written natively, with the UTC
-# offset of every value from R's zone rules.
-#' @export
-as.character.chronoset_spanset <- function(x, ...) {
-  size <- vctrs::field(x, "size")
-  starts <- vctrs::field(x, "starts")
-  ends <- vctrs::field(x, "ends")
-  st <- as.double(unlist(starts, use.names = FALSE))
-  en <- as.double(unlist(ends, use.names = FALSE))
-  tz <- spanset_tzone(x)
-  zone <- local_clock(c(st, en), tz)
-  first <- seq_along(st)
-  spanset_iso_cpp(size, starts, ends, zone$offset[first], zone$offset[-first],
-                  tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT"))
-}
-
-#' @export
-obj_print_data.chronoset_spanset <- function(x, ..., width = getOption("width", 80L)) {
-  n <- length(x)
-  if (n == 0L) {
-    return(invisible(x))
-  }
-  shown <- min(n, max(1L, getOption("max.print", 99999L)))
-  idx <- format(paste0("[", seq_len(shown), "]"), justify = "right")
-  # Long elements are cut to the line (`print(x, width = Inf)` shows them
-  # whole); format() keeps the whole text.
-  room <- max(width - nchar(idx[[1]]) - 1L, 20L)
-  txt <- spanset_text(x[seq_len(shown)], width = room)
-  txt[is.na(txt)] <- "NA"
-  cat(paste(idx, txt), sep = "\n")
-  if (shown < n) {
-    cat(sprintf("... and %d more element%s\n", n - shown, if (n - shown == 1) "" else "s"))
-  }
-  invisible(x)
-}
-
-# ---- tibble columns -------------------------------------------------------------
-#
-# Registered when the package loads, so that pillar stays optional. The column
-# asks for the width of its longest text but settles for one span per element
-# (plus the count of the rest), instead of being moved to the footer.
-
-pillar_shaft.chronoset_spanset <- function(x, ...) {
-  full <- nchar(spanset_text(x))
-  short <- nchar(spanset_text(x, width = 0))
-  widest <- max(c(full, 2L), na.rm = TRUE)
-  pillar::new_pillar_shaft(
-    list(x = x),
-    width = widest,
-    min_width = min(widest, max(c(short, 2L), na.rm = TRUE)),
-    class = "chronoset_pillar_shaft"
-  )
-}
-
-#' @export
-format.chronoset_pillar_shaft <- function(x, width, ...) {
-  txt <- spanset_text(x$x, width = width)
-  txt[is.na(txt)] <- pillar::style_na("NA")
-  pillar::new_ornament(txt, width = width, align = "left")
 }

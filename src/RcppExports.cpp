@@ -215,6 +215,20 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_pg_cpp
+Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset);
+RcppExport SEXP _chronoset_spanset_pg_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_pg_cpp(size, starts, ends, start_offset, end_offset));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_distance_cpp
 Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -562,6 +576,18 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type arg_name(arg_nameSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_parse_cpp(x, arg_name));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_parse_text_cpp
+Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open);
+RcppExport SEXP _chronoset_spanset_parse_text_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type arg_name(arg_nameSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type refuse_open(refuse_openSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_parse_text_cpp(x, arg_name, refuse_open));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1499,6 +1525,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_range_reversed_cpp", (DL_FUNC) &_chronoset_range_reversed_cpp, 2},
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
+    {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 5},
     {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
     {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
     {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},
@@ -1521,6 +1548,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 6},
     {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
+    {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 3},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

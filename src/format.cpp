@@ -258,6 +258,20 @@ namespace {
 // Whole UTC seconds, decimal ticks and their number of digits for a finite
 // value within the calendar limit: the fewest digits that read back exactly,
 // else nine (only values within weeks of 1970 can need more).
+// One offset per span of the vector, for its start and for its end.
+void check_offsets(const SpansetVectorView& view, const Integers& start_offset, const Integers& end_offset) {
+  long long total = 0;
+  for (R_xlen_t i = 0; i < view.length(); ++i) {
+    const SetView e = view.element(i);
+    if (!e.is_na) total += e.size;
+  }
+  if (start_offset.size() != total || end_offset.size() != total) {
+    chronoset::stop("`start_offset` and `end_offset` have %lld and %lld values for %lld spans.",
+                    static_cast<long long>(start_offset.size()), static_cast<long long>(end_offset.size()),
+                    total);
+  }
+}
+
 void iso_split(double t, long long& secs, long long& ticks, int& digits) {
   const double whole = std::floor(t);
   const double frac = t - whole;  // exact once |t| >= 1, and checked below anyway
@@ -340,16 +354,7 @@ Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListA
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
     const R_xlen_t n = view.length();
-    long long total = 0;
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const SetView e = view.element(i);
-      if (!e.is_na) total += e.size;
-    }
-    if (start_offset.size() != total || end_offset.size() != total) {
-      chronoset::stop("`start_offset` and `end_offset` have %lld and %lld values for %lld spans.",
-                      static_cast<long long>(start_offset.size()),
-                      static_cast<long long>(end_offset.size()), total);
-    }
+    check_offsets(view, start_offset, end_offset);
     const int* so = start_offset.data();
     const int* eo = end_offset.data();
     SEXP out = protect(Rf_allocVector(STRSXP, n));
@@ -372,6 +377,118 @@ Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListA
           put_iso_value(w, e.ends[j], eo[p], utc);
         }
       }
+      if (w.size() > static_cast<std::size_t>(INT_MAX)) {
+        chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
+      }
+      SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
+    }
+    return out;
+  }));
+}
+
+// ---- PostgreSQL multirange literals ----------------------------------------------
+
+namespace {
+
+// A value as the server writes a timestamptz: "YYYY-MM-DD hh:mm:ss", the
+// microseconds it keeps (trailing zeros dropped), the UTC offset as +hh,
+// +hh:mm or +hh:mm:ss, and " BC" for years before 1.
+// The instants a timestamptz holds: from 4714-11-24 BC to the end of
+// 294276, in UTC.
+constexpr double kPgFirst = -210866803200.0;
+constexpr double kPgEnd = 9224318016000.0;
+
+void put_pg_value(Writer& w, double t, int offset, R_xlen_t i) {
+  if (std::isinf(t)) {
+    w.put(t > 0 ? "infinity" : "-infinity");
+    return;
+  }
+  if (!(t >= kPgFirst && t < kPgEnd)) {
+    chronoset::stop("Element %lld holds a time outside the years 4714 BC to 294276 AD, which PostgreSQL cannot store.",
+                    static_cast<long long>(i + 1));
+  }
+  if (offset == NA_INTEGER) offset = 0;
+  const LocalTime lt = local_time(t, offset);
+  const long long day = floor_div(lt.secs, 86400);
+  const long long sod = lt.secs - day * 86400;
+  long long y;
+  int m, d;
+  civil_from_days(day, y, m, d);
+  const bool bc = y < 1;
+  w.put('"');
+  w.digits(bc ? 1 - y : y, 4);
+  w.put('-');
+  w.digits(m, 2);
+  w.put('-');
+  w.digits(d, 2);
+  w.put(' ');
+  w.digits(sod / 3600, 2);
+  w.put(':');
+  w.digits(sod / 60 % 60, 2);
+  w.put(':');
+  w.digits(sod % 60, 2);
+  if (lt.micros != 0) {
+    long long us = lt.micros;
+    int digits = 6;
+    while (us % 10 == 0) {
+      us /= 10;
+      --digits;
+    }
+    w.put('.');
+    w.digits(us, digits);
+  }
+  w.put(offset < 0 ? '-' : '+');
+  const long long a = offset < 0 ? -static_cast<long long>(offset) : offset;
+  w.digits(a / 3600, 2);
+  if (a % 3600 != 0) {
+    w.put(':');
+    w.digits(a / 60 % 60, 2);
+    if (a % 60 != 0) {
+      w.put(':');
+      w.digits(a % 60, 2);
+    }
+  }
+  if (bc) w.put(" BC");
+  w.put('"');
+}
+
+}  // namespace
+
+// One tstzmultirange literal per element, every span as a range that
+// includes both ends; "{}" for an empty element, NA for NA. Values are kept
+// to the microsecond, as the server keeps them. `start_offset`/`end_offset`
+// as for spanset_format_cpp().
+// [[Rcpp::export(rng = false)]]
+Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                     chronoset::ListArg ends, chronoset::Integers start_offset,
+                                     chronoset::Integers end_offset) {
+  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends);
+    const R_xlen_t n = view.length();
+    check_offsets(view, start_offset, end_offset);
+    const int* so = start_offset.data();
+    const int* eo = end_offset.data();
+    SEXP out = protect(Rf_allocVector(STRSXP, n));
+    Writer w(scratch<char>());
+    long long p = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na) {
+        SET_STRING_ELT(out, i, NA_STRING);
+        continue;
+      }
+      w.clear();
+      w.put('{');
+      for (int j = 0; j < e.size; ++j, ++p) {
+        if (j > 0) w.put(',');
+        w.put('[');
+        put_pg_value(w, e.starts[j], so[p], i);
+        w.put(',');
+        put_pg_value(w, e.ends[j], eo[p], i);
+        w.put(']');
+      }
+      w.put('}');
       if (w.size() > static_cast<std::size_t>(INT_MAX)) {
         chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
       }

@@ -50,6 +50,8 @@ bool days_in_month_ok(long long y, long long m, long long d) {
   return d <= len[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+bool read_datetime(Cursor& c, double& out);
+
 // One value: "-Inf", "Inf", "@seconds" or an ISO 8601 date-time with offset.
 bool read_value(Cursor& c, double& out) {
   c.skip_space();
@@ -75,6 +77,12 @@ bool read_value(Cursor& c, double& out) {
     c.p = endp;
     return c.expect(std::isfinite(out), "a finite number of seconds after '@'");
   }
+  return read_datetime(c, out);
+}
+
+// An ISO 8601 date-time with its UTC offset ('T', 't' or a space between
+// date and time), as both text forms write them.
+bool read_datetime(Cursor& c, double& out) {
   int sign = 1;
   if (*c.p == '-' || *c.p == '+') sign = *c.p++ == '-' ? -1 : 1;
   long long y, mo, d, h, mi, s = 0;
@@ -128,86 +136,357 @@ bool read_value(Cursor& c, double& out) {
   return true;
 }
 
+// One element from spans read in any order, overlapping or not.
+void add_spans(SpansetBuffer& out, const std::vector<double>& ps, const std::vector<double>& pe,
+               std::vector<std::size_t>& idx, bool sorted) {
+  idx.resize(ps.size());
+  for (std::size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+  if (!sorted) {
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t u, std::size_t v) { return ps[u] < ps[v]; });
+  }
+  for (std::size_t k : idx) out.join_span(ps[k], pe[k]);
+  out.finish_element();
+}
+
+bool blank_after(const char* q) {
+  while (*q == ' ' || *q == '\t') ++q;
+  return *q == '\0';
+}
+
+// "{}", spaces allowed inside and around.
+bool empty_braces(const char* p) {
+  if (*p++ != '{') return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == '}' && blank_after(p + 1);
+}
+
+// NA, "NA" or a blank string.
+bool na_text(const char* rest) {
+  return *rest == '\0' || (std::strncmp(rest, "NA", 2) == 0 && blank_after(rest + 2));
+}
+
 }  // namespace
 
-// Span sets from their text form: NA (or "NA", or a blank string) for NA,
-// "{}" for an empty element. Spans may come in any order and overlap; each
-// element comes out in normal form. A text that does not read is an error
-// naming its position in `arg`.
+// ---- PostgreSQL range and multirange literals ---------------------------------
+
+namespace {
+
+bool ascii_ieq(const char* p, const char* word) {
+  for (; *word; ++p, ++word) {
+    const char a = (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+    if (a != *word) return false;
+  }
+  return true;
+}
+
+// A bound's timestamp, from its unquoted text in `buf` (NUL-terminated):
+// "infinity", "-infinity", or a date-time with its UTC offset as the server
+// writes it, " BC" after it for years before 1. On failure `at` is the offset
+// in `buf` where reading stopped.
+bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::size_t& at) {
+  char* b = buf.data();
+  std::size_t n = buf.size() - 1;
+  while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t')) b[--n] = '\0';
+  std::size_t lead = 0;
+  while (b[lead] == ' ' || b[lead] == '\t') ++lead;
+  const char* v = b + lead;
+  if (ascii_ieq(v, "infinity") || ascii_ieq(v, "+infinity") || ascii_ieq(v, "-infinity")) {
+    const std::size_t len = v[0] == 'i' || v[0] == 'I' ? 8 : 9;
+    if (v[len] == '\0') {
+      out = v[0] == '-' ? R_NegInf : R_PosInf;
+      return true;
+    }
+  }
+  // Years before 1 are written as positive years and " BC": year Y BC is
+  // year 1 - Y on the proleptic calendar the reader counts in.
+  bool bc = n - lead >= 3 && ascii_ieq(b + n - 3, " bc");
+  if (bc) {
+    b[n - 3] = '\0';
+    std::size_t k = lead;
+    long long y = 0;
+    while (b[k] >= '0' && b[k] <= '9') y = y * 10 + (b[k++] - '0');
+    const std::size_t digits = k - lead;
+    if (digits < 4 || y < 1) {
+      fail = "a year of at least 0001 before \"BC\"";
+      at = lead;
+      return false;
+    }
+    // Rewrite the year in place as "-" and 1 - Y zero-padded to the same
+    // width; one digit more for the sign fits where " BC" was.
+    char tmp[32];
+    const int w = std::snprintf(tmp, sizeof tmp, "-%0*lld", static_cast<int>(digits), y - 1);
+    std::vector<char> rewritten(tmp, tmp + w);
+    rewritten.insert(rewritten.end(), b + k, b + n - 3 + 1);
+    buf.assign(rewritten.begin(), rewritten.end());
+    b = buf.data();
+    lead = 0;
+  }
+  Cursor c{b + lead, nullptr};
+  if (!read_datetime(c, out)) {
+    fail = c.fail;
+    at = static_cast<std::size_t>(c.p - b);
+    return false;
+  }
+  if (*c.p != '\0') {
+    fail = "the end of the bound after its UTC offset";
+    at = static_cast<std::size_t>(c.p - b);
+    return false;
+  }
+  return true;
+}
+
+struct PgRange {
+  double lower, upper;
+  bool lower_inc, upper_inc, empty;
+  const char* at;  // where the range begins
+};
+
+// One bound: quoted (with backslash escapes and doubled quotes) or unquoted
+// up to the next delimiter; nothing at all is an unbounded side.
+bool read_pg_bound(Cursor& c, bool upper, std::vector<char>& buf, bool& present, double& v) {
+  buf.clear();
+  const char* start = c.p;
+  bool quoted = false;
+  while (*c.p != '\0') {
+    const char ch = *c.p;
+    if (!quoted && (ch == ',' || (upper && (ch == ']' || ch == ')')))) break;
+    if (ch == '\\') {
+      if (c.p[1] == '\0') break;
+      buf.push_back(c.p[1]);
+      c.p += 2;
+      continue;
+    }
+    if (ch == '"') {
+      if (quoted && c.p[1] == '"') {
+        buf.push_back('"');
+        c.p += 2;
+        continue;
+      }
+      quoted = !quoted;
+      ++c.p;
+      continue;
+    }
+    buf.push_back(ch);
+    ++c.p;
+  }
+  if (quoted) return c.expect(false, "a closing '\"'");
+  present = c.p != start;
+  if (!present) return true;
+  buf.push_back('\0');
+  const char* fail = nullptr;
+  std::size_t at = 0;
+  if (read_pg_time(buf, v, fail, at)) return true;
+  // Where the bound's own text went wrong, as far as the quotes allow.
+  const char* q = start;
+  while (*q == '"') ++q;
+  c.p = q + at <= c.p ? q + at : start;
+  return c.expect(false, fail);
+}
+
+bool read_pg_range(Cursor& c, PgRange& r, std::vector<char>& buf) {
+  c.skip_space();
+  r.at = c.p;
+  r.empty = false;
+  if (ascii_ieq(c.p, "empty")) {
+    c.p += 5;
+    r.empty = true;
+    return true;
+  }
+  if (*c.p != '[' && *c.p != '(') return c.expect(false, "'[', '(' or \"empty\" to begin a range");
+  r.lower_inc = *c.p++ == '[';
+  bool present = false;
+  if (!read_pg_bound(c, false, buf, present, r.lower)) return false;
+  if (!present) r.lower = R_NegInf;
+  if (!c.expect(c.take(','), "',' between the bounds of a range")) return false;
+  if (!read_pg_bound(c, true, buf, present, r.upper)) return false;
+  if (!present) r.upper = R_PosInf;
+  if (*c.p != ']' && *c.p != ')') return c.expect(false, "']' or ')' to end the range");
+  r.upper_inc = *c.p++ == ']';
+  return true;
+}
+
+// ---- reading a vector ---------------------------------------------------------
+
+// The spans of the element being read, in the order they come.
+struct Spans {
+  std::vector<double>& starts;
+  std::vector<double>& ends;
+  bool sorted;
+
+  void add(double a, double b) {
+    if (!starts.empty() && a < starts.back()) sorted = false;
+    starts.push_back(a);
+    ends.push_back(b);
+  }
+};
+
+[[noreturn]] void stop_unreadable(const char* arg, R_xlen_t i, SEXP el, const Cursor& c, const char* what) {
+  const char* text = CHAR(el);
+  const long long at = static_cast<long long>(c.p - text + 1);
+  if (LENGTH(el) > 200) {
+    chronoset::stop("`%s[%lld]` is not %s: expected %s at character %lld.", arg, static_cast<long long>(i + 1),
+                    what, c.fail, at);
+  }
+  chronoset::stop("`%s[%lld]` is not %s: expected %s at character %lld of \"%s\".", arg,
+                  static_cast<long long>(i + 1), what, c.fail, at, text);
+}
+
+// The package's own form: "start/end" spans joined by '|'.
+struct OwnText {
+  void read(SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) const {
+    for (;;) {
+      double a, b;
+      const char* span_at = c.p;
+      bool ok = read_value(c, a);
+      b = a;
+      if (ok) {
+        c.skip_space();
+        if (c.take('/')) ok = read_value(c, b);
+      }
+      if (ok && !(a <= b)) {
+        chronoset::stop("`%s[%lld]` has a span whose start lies after its end, at character %lld: \"%s\".", arg,
+                        static_cast<long long>(i + 1), static_cast<long long>(span_at - CHAR(el) + 1), CHAR(el));
+      }
+      if (ok) {
+        c.skip_space();
+        sp.add(a, b);
+        if (c.take(kIsoSpanSeparator)) continue;
+        if (*c.p == '\0') return;
+        c.expect(false, "'/', '|' or the end of the text");
+      }
+      stop_unreadable(arg, i, el, c, "a span set in text form");
+    }
+  }
+};
+
+// A tstzrange or tstzmultirange literal.
+struct PgText {
+  bool refuse_open;
+  std::vector<char>& buf;
+
+  void read(SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) const {
+    const char* text = CHAR(el);
+    PgRange r;
+    auto add = [&]() {
+      if (r.empty) return;
+      if (!(r.lower <= r.upper)) {
+        chronoset::stop("`%s[%lld]` has a range whose lower bound lies after its upper bound, at character %lld: \"%s\".",
+                        arg, static_cast<long long>(i + 1), static_cast<long long>(r.at - text + 1), text);
+      }
+      // Empty on the server too.
+      if (r.lower == r.upper && !(r.lower_inc && r.upper_inc)) return;
+      if (refuse_open && ((!r.lower_inc && std::isfinite(r.lower)) || (!r.upper_inc && std::isfinite(r.upper)))) {
+        chronoset::stop("`%s[%lld]` has a range that leaves out a bound, at character %lld: \"%s\". Spans include "
+                        "their ends; `open_bounds = \"close\"` reads each range as its closure.",
+                        arg, static_cast<long long>(i + 1), static_cast<long long>(r.at - text + 1), text);
+      }
+      sp.add(r.lower, r.upper);
+    };
+    bool ok = true;
+    if (c.take('{')) {
+      c.skip_space();
+      if (!c.take('}')) {
+        for (;;) {
+          if (!(ok = read_pg_range(c, r, buf))) break;
+          add();
+          c.skip_space();
+          if (c.take(',')) continue;
+          if (c.take('}')) break;
+          ok = c.expect(false, "',' or '}' after a range");
+          break;
+        }
+      }
+    } else {
+      ok = read_pg_range(c, r, buf);
+      if (ok) add();
+    }
+    if (ok) {
+      c.skip_space();
+      if (c.expect(*c.p == '\0', "the end of the text")) return;
+    }
+    stop_unreadable(arg, i, el, c, "a PostgreSQL range or multirange");
+  }
+};
+
+// Whether a text is a range or multirange literal rather than the package's
+// own form, by how it begins: a bracket, "empty", or a brace that opens a
+// range ("{}" is empty in both).
+bool looks_pg(const char* p) {
+  if (*p == '[' || *p == '(' || ascii_ieq(p, "empty")) return true;
+  if (*p != '{') return false;
+  ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p != '}';
+}
+
+// NA (or "NA", or a blank string) for NA, "{}" for an empty element; every
+// other element through the reader `read(el, i, arg, cursor, spans)`. Spans
+// may come in any order and overlap; each element comes out in normal form.
+template <class Read>
+SEXP parse_text_impl(SEXP x, const char* arg, Read&& read) {
+  if (TYPEOF(x) != STRSXP) chronoset::stop("`%s` must be a character vector.", arg);
+  const R_xlen_t n = XLENGTH(x);
+  SpansetBuffer out(n, 8);
+  Spans sp{scratch<double>(), scratch<double>(), true};
+  std::vector<std::size_t>& idx = scratch<std::size_t>();
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP el = STRING_ELT(x, i);
+    if (el == NA_STRING) {
+      out.add_na_element();
+      continue;
+    }
+    Cursor c{CHAR(el), nullptr};
+    add_work(static_cast<std::size_t>(LENGTH(el)) / 16 + 1);
+    c.skip_space();
+    if (na_text(c.p)) {
+      out.add_na_element();
+      continue;
+    }
+    if (empty_braces(c.p)) {
+      out.add_empty_element();
+      continue;
+    }
+    sp.starts.clear();
+    sp.ends.clear();
+    sp.sorted = true;
+    read(el, i, arg, c, sp);
+    add_spans(out, sp.starts, sp.ends, idx, sp.sorted);
+  }
+  return out.get_results();
+}
+
+const char* arg_of(const StringArg& arg_name) { return arg_name.is_na() ? "x" : CHAR(arg_name.charsxp()); }
+
+}  // namespace
+
+// Span sets from the package's text form. A text that does not read is an
+// error naming its position in `arg`.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const char* arg = arg_name.is_na() ? "x" : CHAR(arg_name.charsxp());
-    if (TYPEOF(x) != STRSXP) chronoset::stop("`%s` must be a character vector.", arg);
-    const R_xlen_t n = XLENGTH(x);
-    SpansetBuffer out(n, 8);
-    std::vector<double>& ps = scratch<double>();
-    std::vector<double>& pe = scratch<double>();
-    std::vector<std::size_t>& idx = scratch<std::size_t>();
-    for (R_xlen_t i = 0; i < n; ++i) {
-      SEXP el = STRING_ELT(x, i);
-      if (el == NA_STRING) {
-        out.add_na_element();
-        continue;
+    const OwnText own;
+    return parse_text_impl(x, arg_of(arg_name), [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {
+      own.read(el, i, arg, c, sp);
+    });
+  }));
+}
+
+// The same, where each element may also be a PostgreSQL tstzrange or
+// tstzmultirange literal ("empty" is an empty element). Each range becomes
+// its closure (spans are closed), and a range that is empty on the server
+// (equal bounds, not both included) adds nothing; with `refuse_open`, a range
+// that leaves out a finite bound is an error instead.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const OwnText own;
+    const PgText pg{refuse_open, scratch<char>()};
+    return parse_text_impl(x, arg_of(arg_name), [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {
+      if (looks_pg(c.p)) {
+        pg.read(el, i, arg, c, sp);
+      } else {
+        own.read(el, i, arg, c, sp);
       }
-      Cursor c{CHAR(el), nullptr};
-      add_work(static_cast<std::size_t>(LENGTH(el)) / 16 + 1);
-      c.skip_space();
-      const char* rest = c.p;
-      auto blank_after = [&](const char* q) {
-        while (*q == ' ' || *q == '\t') ++q;
-        return *q == '\0';
-      };
-      if (*rest == '\0' || (std::strncmp(rest, "NA", 2) == 0 && blank_after(rest + 2))) {
-        out.add_na_element();
-        continue;
-      }
-      if (std::strncmp(rest, "{}", 2) == 0 && blank_after(rest + 2)) {
-        out.add_empty_element();
-        continue;
-      }
-      ps.clear();
-      pe.clear();
-      bool sorted = true;
-      for (;;) {
-        double a, b;
-        const char* span_at = c.p;
-        bool ok = read_value(c, a);
-        b = a;
-        if (ok) {
-          c.skip_space();
-          if (c.take('/')) ok = read_value(c, b);
-        }
-        if (ok && !(a <= b)) {
-          chronoset::stop("`%s[%lld]` has a span whose start lies after its end, at character %lld: \"%s\".",
-                          arg, static_cast<long long>(i + 1),
-                          static_cast<long long>(span_at - CHAR(el) + 1), CHAR(el));
-        }
-        if (ok) {
-          c.skip_space();
-          if (!ps.empty() && a < ps.back()) sorted = false;
-          ps.push_back(a);
-          pe.push_back(b);
-          if (c.take(kIsoSpanSeparator)) continue;
-          if (*c.p == '\0') break;
-          c.expect(false, "'/', '|' or the end of the text");
-        }
-        const long long at = static_cast<long long>(c.p - CHAR(el) + 1);
-        if (LENGTH(el) > 200) {
-          chronoset::stop("`%s[%lld]` is not a span set in text form: expected %s at character %lld.",
-                          arg, static_cast<long long>(i + 1), c.fail, at);
-        }
-        chronoset::stop("`%s[%lld]` is not a span set in text form: expected %s at character %lld of \"%s\".",
-                        arg, static_cast<long long>(i + 1), c.fail, at, CHAR(el));
-      }
-      idx.resize(ps.size());
-      for (std::size_t k = 0; k < idx.size(); ++k) idx[k] = k;
-      if (!sorted) {
-        std::stable_sort(idx.begin(), idx.end(), [&](std::size_t u, std::size_t v) { return ps[u] < ps[v]; });
-      }
-      for (std::size_t k : idx) out.join_span(ps[k], pe[k]);
-      out.finish_element();
-    }
-    return out.get_results();
+    });
   }));
 }

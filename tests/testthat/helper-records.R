@@ -57,3 +57,30 @@ expect_well_formed <- function(rec) {
 }
 
 cpp <- function(name) getFromNamespace(name, "chronoset")
+
+# Random elements in normal form: NA, empty, or up to four spans (instants
+# among them) with whole, millisecond, microsecond or arbitrary fractional
+# seconds, open at either end now and then.
+random_text_spansets <- function(n, tz) {
+  frac <- list(function(k) 0, function(k) sample(0:999, k, TRUE) / 1e3,
+               function(k) sample(0:999999, k, TRUE) / 1e6, function(k) runif(k))
+  els <- lapply(seq_len(n), function(i) {
+    kind <- sample(c("na", "empty", "spans"), 1, prob = c(0.1, 0.1, 0.8))
+    if (kind == "na") return(NA)
+    if (kind == "empty") return(numeric(0))
+    k <- sample(1:4, 1)
+    gaps <- sample(c(0, 1, 60, 3600, 86400 * 30), 2 * k, TRUE)
+    # a zero gap between spans would join them; inside a span it is an instant
+    between <- seq_len(2 * k) %% 2 == 1 & seq_len(2 * k) > 1
+    gaps[between] <- pmax(gaps[between], 1)
+    v <- 1.7e9 + sample(-1e9:1e9, 1) + cumsum(gaps)
+    v <- v + sample(frac, 1)[[1]](2 * k) * (c(diff(v), 1) > 1)
+    v <- cummax(v)
+    if (runif(1) < 0.15) v[1] <- -Inf
+    if (runif(1) < 0.15) v[2 * k] <- Inf
+    v
+  })
+  x <- do.call(SS, c(els, list(tzone = tz)))
+  stopifnot(identical(unS(rec_of(span_squash_by(x, as.list(seq_len(n))))), unS(rec_of(x))))
+  x
+}

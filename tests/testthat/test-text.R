@@ -1,33 +1,6 @@
 # The text form for files: as.character() out, as_spanset() back in, and
 # through write.csv() and read.csv().
 
-# Random elements in normal form: NA, empty, or up to four spans (instants
-# among them) with whole, millisecond, microsecond or arbitrary fractional
-# seconds, open at either end now and then.
-random_text_spansets <- function(n, tz) {
-  frac <- list(function(k) 0, function(k) sample(0:999, k, TRUE) / 1e3,
-               function(k) sample(0:999999, k, TRUE) / 1e6, function(k) runif(k))
-  els <- lapply(seq_len(n), function(i) {
-    kind <- sample(c("na", "empty", "spans"), 1, prob = c(0.1, 0.1, 0.8))
-    if (kind == "na") return(NA)
-    if (kind == "empty") return(numeric(0))
-    k <- sample(1:4, 1)
-    gaps <- sample(c(0, 1, 60, 3600, 86400 * 30), 2 * k, TRUE)
-    # a zero gap between spans would join them; inside a span it is an instant
-    between <- seq_len(2 * k) %% 2 == 1 & seq_len(2 * k) > 1
-    gaps[between] <- pmax(gaps[between], 1)
-    v <- 1.7e9 + sample(-1e9:1e9, 1) + cumsum(gaps)
-    v <- v + sample(frac, 1)[[1]](2 * k) * (c(diff(v), 1) > 1)
-    v <- cummax(v)
-    if (runif(1) < 0.15) v[1] <- -Inf
-    if (runif(1) < 0.15) v[2 * k] <- Inf
-    v
-  })
-  x <- do.call(SS, c(els, list(tzone = tz)))
-  stopifnot(identical(unS(rec_of(span_squash_by(x, as.list(seq_len(n))))), unS(rec_of(x))))
-  x
-}
-
 test_that("span sets survive as.character() and write.csv() / read.csv()", {
   set.seed(20241217)
   for (tz in c("UTC", "Europe/London", "America/Chicago", "Asia/Tokyo", "")) {
@@ -92,7 +65,8 @@ test_that("text that does not read is an error naming the element", {
     "2024-03-04T09:00:00Z, 2024-03-04T10:00:00Z", "'/', '\\|' or the end",
     "2024-03-04T09:00:00.1234567891Z", "UTC offset",
     "@nan", "number of seconds",
-    "[2024-03-04 09:00, 10:00]", "date-time such as",
+    # the display form is not for reading: brackets begin a PostgreSQL range
+    "[2024-03-04 09:00, 10:00]", "PostgreSQL range or multirange: expected a UTC offset",
     "2024-03-04T09:00:00+25:00", "valid UTC offset",
     "2024-03-04T09:00:00Z|", "date-time such as"
   )
