@@ -8,7 +8,7 @@
 \usage{
 spanset(start, end, tzone = NULL, on_reversed = "error")
 
-as_spanset(x, ..., tzone = NULL)
+as_spanset(x, ..., tzone = NULL, open_bounds = "close")
 
 is_spanset(x)
 }
@@ -32,10 +32,16 @@ makes those elements \code{NA}.}
 \item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
 \code{Date}), an interval vector (lubridate \code{Interval} or ivs), a span-set
 vector (returned unchanged unless \code{tzone} is given), or a character
-vector (or factor) of span sets in text form (see Text). For
+vector (or factor) of span sets in text form or of PostgreSQL range or
+multirange literals (see Text and PostgreSQL). For
 \code{is_spanset()}: any object.}
 
-\item{...}{For \code{as_spanset()}: not used; \code{tzone} must be named.}
+\item{...}{For \code{as_spanset()}: not used; \code{tzone} and \code{open_bounds} must
+be named.}
+
+\item{open_bounds}{For \code{as_spanset()} of PostgreSQL range literals: \code{"close"}
+(the default) reads a range that leaves out a bound as its closure;
+\code{"error"} refuses it (see PostgreSQL).}
 }
 \value{
 \code{spanset()} and \code{as_spanset()}: a span-set vector (class
@@ -47,7 +53,8 @@ vector (or factor) of span sets in text form (see Text). For
 span per element. \code{as_spanset()} turns date-time points (each an instant,
 a span whose start equals its end), interval vectors (lubridate \code{Interval},
 a start plus a signed length, or ivs intervals), span sets or their text
-form (see Text) into a span-set vector. \code{is_spanset()} tests for one.
+form or PostgreSQL's range literals (see Text and PostgreSQL) into a
+span-set vector. \code{is_spanset()} tests for one.
 }
 \section{Text}{
 
@@ -67,6 +74,39 @@ offsets written \code{+hhmm} or \code{+hh}, a space for the \code{T} and a blank
 or \code{"NA"} as missing; a time without an offset, or a start after its end,
 is an error naming the element. \code{format()} and printing give the shorter
 form for reading on screen instead.
+}
+
+\section{PostgreSQL}{
+
+A span set is the value of PostgreSQL's \code{tstzmultirange} (a sorted set of
+disjoint time ranges), and a one-span element that of a \code{tstzrange}.
+\code{as_spanset()} reads their literals as the server writes them
+(\verb{\{["2024-03-04 09:00:00+01","2024-03-04 17:00:00+01"),[...]\}},
+\verb{[2024-03-04 09:00:00+00,)}), told apart from the text form above by
+their brackets and braces: bounds quoted or not, \code{infinity}/\code{-infinity}
+and a missing bound as \code{Inf}/\code{-Inf}, \code{empty} and \code{{}} as an empty element,
+\code{NA} as \code{NA}, any UTC offset (\code{+05:30}, and historic ones with seconds
+such as \code{+00:53:28}), years before 1 as \code{BC}, and fractions of a second to
+the microsecond. Columns that a database driver returns with a class of
+their own (RPostgres' \code{pq_tstzmultirange} and \code{pq_tstzrange}) are read as
+they come.
+
+Spans include their ends, while a range may leave one out (\verb{[a,b)}, the
+server's usual form). \code{as_spanset()} reads each range as its closure (the
+range with both ends), so \verb{[a,b)} and \verb{[b,c)} become one span from \code{a} to
+\code{c}; a range the server holds as empty (\verb{(a,a)}, \verb{[a,a)}) adds nothing.
+\code{open_bounds = "error"} refuses a range that leaves out a finite bound
+instead, with an error naming the element. Text that does not read is an
+error naming the element and the character where it went wrong.
+
+\code{format(x, style = "postgres")} writes one \code{tstzmultirange} literal per
+element that the server reads back to the same span set: every span as a
+range that includes both ends, each value with its UTC offset in the
+vector's time zone and to the microsecond (the server keeps no finer
+time), \code{-infinity}/\code{infinity} for open ends, \code{{}} for an empty element and
+\code{NA} for \code{NA}. A time the server cannot hold (before 4714 BC or after
+294276) is an error. For a database table, write the column as that text
+with the column type \code{tstzmultirange}; see the vignette for a round trip.
 }
 
 \section{Inputs}{
@@ -160,6 +200,14 @@ txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
 txt
 as_spanset(txt, tzone = "UTC")
 as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
+
+# PostgreSQL's tstzmultirange and tstzrange literals, both ways
+pg <- format(x, style = "postgres")
+pg
+identical(as_spanset(pg, tzone = "UTC"), x)
+as_spanset(c("{[\"2024-03-04 09:00:00+01\",\"2024-03-04 12:00:00+01\"),(2024-03-04 13:00:00+01,)}",
+             "[2024-03-04 09:00:00+05:30,2024-03-04 10:00:00+05:30)", "empty"))
+try(as_spanset("[2024-03-04 09:00:00+00,2024-03-04 10:00:00+00)", open_bounds = "error"))
 
 # span sets work as vectors do
 c(x[1], spanset())

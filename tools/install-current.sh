@@ -66,7 +66,8 @@ if (is.null(ap) || !nrow(ap)) {
 wanted <- c(
   "Rcpp", "tzdb", "rlang", "vctrs", "testthat", "lubridate", "timechange",
   "dplyr", "tibble", "pillar", "tidyr", "ggplot2", "knitr", "rmarkdown",
-  "bench", "data.table", "ivs", "clock", "future", "future.apply"
+  "bench", "data.table", "ivs", "clock", "future", "future.apply", "withr",
+  "DBI", "RPostgres"
 )
 deps <- tools::package_dependencies(
   wanted, db = ap, which = c("Depends", "Imports", "LinkingTo"), recursive = TRUE

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what chronoset needs to build and test: Debian's binary R packages
 # where the machine has apt and we are root, CRAN source builds otherwise.
+# The PostgreSQL tests want a server (Debian's postgresql) and the RPostgres
+# driver, which CRAN builds against libpq-dev; Debian has no RPostgres, and
+# its DBI is older than RPostgres asks for, so both come from CRAN.
 # (TZ is set for the check below: loading lubridate without one asks
 # timedatectl, which warns on machines without systemd.)
 set -euo pipefail
-debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock pandoc qpdf"
-pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench', 'timechange', 'knitr', 'rmarkdown', 'ggplot2', 'data.table', 'clock')"
+debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock r-cran-bit64 r-cran-blob r-cran-hms r-cran-plogr r-cran-withr pandoc qpdf postgresql libpq-dev"
+pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench', 'timechange', 'knitr', 'rmarkdown', 'ggplot2', 'data.table', 'clock', 'withr', 'DBI', 'RPostgres')"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=""
   for d in $debs; do dpkg -s "$d" >/dev/null 2>&1 || missing="$missing $d"; done
@@ -15,4 +18,5 @@ if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   fi
 fi
 TZ="${TZ:-UTC}" Rscript -e "p <- $pkgs; p <- p[!vapply(p, requireNamespace, logical(1), quietly = TRUE)];
+  if (requireNamespace('DBI', quietly = TRUE) && packageVersion('DBI') < '1.2.0') p <- union('DBI', p);
   if (length(p)) install.packages(p)" >/dev/null
