@@ -41,3 +41,20 @@ cat(sprintf("1e6 elements of one span, UTC\n  write: chronoset %.0f ms, base R %
             w[[1]] * 1e3, w[[2]] * 1e3, w[[2]] / w[[1]]))
 cat(sprintf("  read:  chronoset %.0f ms, base R %.0f ms, ratio %.1f\n",
             r[[1]] * 1e3, r[[2]] * 1e3, r[[2]] / r[[1]]))
+
+# PostgreSQL literals of the same spans, one tstzrange-like range per element
+# ({["2024-03-04 09:00:00+00","2024-03-04 10:00:00+00"]}), against base R
+# reading and writing the two time stamps of each as plain text (as.POSIXct()
+# and format() with a fixed format): what a user would otherwise start from.
+pg <- format(x, style = "postgres")
+stopifnot(identical(as_spanset(pg), x))
+stamp <- "%Y-%m-%d %H:%M:%S"
+plain_stamps <- c(format(s, stamp, tz = "UTC"), format(e, stamp, tz = "UTC"))
+plain_pg_write <- function() c(format(s, stamp, tz = "UTC"), format(e, stamp, tz = "UTC"))
+plain_pg_read <- function() as.POSIXct(plain_stamps, format = stamp, tz = "UTC")
+w <- median_time(list(chronoset = quote(format(x, style = "postgres")), base_r = quote(plain_pg_write())))
+r <- median_time(list(chronoset = quote(as_spanset(pg)), base_r = quote(plain_pg_read())))
+cat(sprintf("1e6 PostgreSQL range literals, UTC (base R: the 2e6 time stamps as plain text)\n  write: chronoset %.0f ms, base R %.0f ms, chronoset / base R %.2f\n",
+            w[[1]] * 1e3, w[[2]] * 1e3, w[[1]] / w[[2]]))
+cat(sprintf("  read:  chronoset %.0f ms, base R %.0f ms, chronoset / base R %.2f\n",
+            r[[1]] * 1e3, r[[2]] * 1e3, r[[1]] / r[[2]]))

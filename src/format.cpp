@@ -258,6 +258,33 @@ namespace {
 // Whole UTC seconds, decimal ticks and their number of digits for a finite
 // value within the calendar limit: the fewest digits that read back exactly,
 // else nine (only values within weeks of 1970 can need more).
+// One string per element of `view`: NA for an NA element, else what
+// `put(writer, element, p, i)` writes for element i, p being the index of its
+// first span among the spans of all elements.
+template <class Put>
+SEXP element_texts(const SpansetVectorView& view, Put&& put) {
+  const R_xlen_t n = view.length();
+  SEXP out = protect(Rf_allocVector(STRSXP, n));
+  Writer w(scratch<char>());
+  long long p = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    add_work(work_of(e));
+    if (e.is_na) {
+      SET_STRING_ELT(out, i, NA_STRING);
+      continue;
+    }
+    w.clear();
+    put(w, e, p, i);
+    p += e.size;
+    if (w.size() > static_cast<std::size_t>(INT_MAX)) {
+      chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
+    }
+    SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
+  }
+  return out;
+}
+
 // One offset per span of the vector, for its start and for its end.
 void check_offsets(const SpansetVectorView& view, const Integers& start_offset, const Integers& end_offset) {
   long long total = 0;
@@ -353,21 +380,10 @@ Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListA
                                       chronoset::Integers end_offset, chronoset::Flag utc) {
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
-    const R_xlen_t n = view.length();
     check_offsets(view, start_offset, end_offset);
     const int* so = start_offset.data();
     const int* eo = end_offset.data();
-    SEXP out = protect(Rf_allocVector(STRSXP, n));
-    Writer w(scratch<char>());
-    long long p = 0;
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const SetView e = view.element(i);
-      add_work(work_of(e));
-      if (e.is_na) {
-        SET_STRING_ELT(out, i, NA_STRING);
-        continue;
-      }
-      w.clear();
+    return element_texts(view, [&](Writer& w, const SetView& e, long long p, R_xlen_t) {
       if (e.size == 0) w.put("{}");
       for (int j = 0; j < e.size; ++j, ++p) {
         if (j > 0) w.put(kIsoSpanSeparator);
@@ -377,12 +393,7 @@ Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListA
           put_iso_value(w, e.ends[j], eo[p], utc);
         }
       }
-      if (w.size() > static_cast<std::size_t>(INT_MAX)) {
-        chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
-      }
-      SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
-    }
-    return out;
+    });
   }));
 }
 
@@ -464,21 +475,10 @@ Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListAr
                                      chronoset::Integers end_offset) {
   return Rcpp::CharacterVector(guarded([&]() -> SEXP {
     const SpansetVectorView view(size, starts, ends);
-    const R_xlen_t n = view.length();
     check_offsets(view, start_offset, end_offset);
     const int* so = start_offset.data();
     const int* eo = end_offset.data();
-    SEXP out = protect(Rf_allocVector(STRSXP, n));
-    Writer w(scratch<char>());
-    long long p = 0;
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const SetView e = view.element(i);
-      add_work(work_of(e));
-      if (e.is_na) {
-        SET_STRING_ELT(out, i, NA_STRING);
-        continue;
-      }
-      w.clear();
+    return element_texts(view, [&](Writer& w, const SetView& e, long long p, R_xlen_t i) {
       w.put('{');
       for (int j = 0; j < e.size; ++j, ++p) {
         if (j > 0) w.put(',');
@@ -489,11 +489,6 @@ Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListAr
         w.put(']');
       }
       w.put('}');
-      if (w.size() > static_cast<std::size_t>(INT_MAX)) {
-        chronoset::stop("The text of element %lld is too long for a string.", static_cast<long long>(i + 1));
-      }
-      SET_STRING_ELT(out, i, Rf_mkCharLenCE(w.data(), static_cast<int>(w.size()), CE_UTF8));
-    }
-    return out;
+    });
   }));
 }
