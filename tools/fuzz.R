@@ -61,7 +61,11 @@ rand_operand <- function(kind, n) {
 rand_text <- function(n) {
   pieces <- c("2024-03-04T09:00:00Z", "2024-03-04T09:00:00.123+01:00", "1969-12-31T23:59:59-0530",
               "-Inf", "Inf", "@1e300", "@-5", "+12345-01-01T00:00:00Z", "/", "|", "{}", "NA", " ",
-              "T", ":", ".", "+", "-", "9", "", "@", "2024-02-29T23:59:59.999999999Z")
+              "T", ":", ".", "+", "-", "9", "", "@", "2024-02-29T23:59:59.999999999Z",
+              # PostgreSQL range literals and their pieces
+              "[", "(", "]", ")", "{", "}", ",", "\"", "\\", "empty", "infinity", "-infinity", " BC",
+              "2024-03-04 09:00:00+01", "\"0044-03-15 12:53:28+00:53:28 BC\"", "0001-01-01 00:00:00.000001+05:30",
+              "{[2024-03-04 09:00:00+00,2024-03-04 10:00:00+00),(,infinity]}")
   vapply(seq_len(n), function(i) {
     if (runif(1) < 0.05) return(NA_character_)
     t <- paste(sample(pieces, sample(1:6, 1), replace = TRUE), collapse = "")
@@ -115,7 +119,7 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   if (routine == "spanset_format_cpp" && runif(1) < 0.9) {
     args[4:8] <- fmt_operand(sum(args[[1]], na.rm = TRUE))
   }
-  if (routine == "spanset_iso_cpp" && runif(1) < 0.9) {
+  if (routine %in% c("spanset_iso_cpp", "spanset_pg_cpp") && runif(1) < 0.9) {
     args[4:5] <- fmt_operand(sum(args[[1]], na.rm = TRUE))[1:2]
   }
   if (runif(1) < 0.4) args <- mutate(args)

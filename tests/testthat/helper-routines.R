@@ -36,6 +36,7 @@ routine_kinds <- local({
       spanset_rank_cpp = "ss", spanset_key_cpp = "ss",
       spanset_format_cpp = c("ss", "fmt"),
       spanset_iso_cpp = c("ss", "iso", "flag"), spanset_parse_cpp = c("txt", "str"),
+      spanset_pg_cpp = c("ss", "iso"), spanset_parse_text_cpp = c("txt", "str", "flag"),
       range_reversed_cpp = "rg"
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
@@ -182,7 +183,7 @@ malformed_rows <- function(routine, n = 20) {
     parts[kinds == "str"] <- list(list("UTC"))
   }
   # the text routine names its argument in its messages
-  if (routine == "spanset_parse_cpp") parts[kinds == "str"] <- list(list("x"))
+  if (routine %in% c("spanset_parse_cpp", "spanset_parse_text_cpp")) parts[kinds == "str"] <- list(list("x"))
   rows <- list()
   add <- function(label, k, value, msg) {
     p <- parts
