@@ -9,7 +9,8 @@
 #
 #   R_LIBS=<lib with chronoset> Rscript bench/long-elements.R [rounds]
 #
-# Times are the minimum over rounds; the rows alternate within each round.
+# Times are per call, the minimum over rounds (5 by default) of the mean of
+# 5 calls; the rows alternate within each round.
 
 Sys.setenv(TZ = "UTC")
 suppressPackageStartupMessages({
@@ -31,13 +32,14 @@ cal2 <- cal_of(2)
 cal20 <- cal_of(20)
 one <- spanset(as.POSIXct("2020-06-01 09:00", tz = tz), as.POSIXct("2020-06-01 17:00", tz = tz))
 
-# Events anywhere in the first two years, so both calendars cover them and
-# the outputs are the same size; only the long element's length differs.
+# Events anywhere in the 20 years. A walk from the calendar's start goes as
+# far as the event, so events confined to the first two years would cost the
+# same against both calendars and hide what the long one costs.
 origin <- as.numeric(as.POSIXct("2020-01-01", tz = tz))
-s <- origin + runif(n, 0, 2 * 365.25 * 86400)
+s <- origin + runif(n, 0, 20 * 365.25 * 86400)
 e <- s + runif(n, 0, 4 * 3600)
 x <- spanset(.POSIXct(s, tz = tz), .POSIXct(e, tz = tz))
-pts <- .POSIXct(origin + runif(n, 0, 2 * 365.25 * 86400), tz = tz)
+pts <- .POSIXct(origin + runif(n, 0, 20 * 365.25 * 86400), tz = tz)
 
 spans <- function(cal) {
   u <- span_unnest(cal)
@@ -72,10 +74,12 @@ iranges_for <- function(cal) {
   )
 }
 
+# Several calls per timing: one call takes a few milliseconds, near the
+# clock's resolution.
+reps <- 5L
 time_once <- function(f) {
   gc(FALSE)
-  t <- system.time(f())[["elapsed"]]
-  t
+  system.time(for (i in seq_len(reps)) f())[["elapsed"]] / reps
 }
 
 cases <- list()

@@ -20,28 +20,37 @@ namespace chronoset {
 // The first index j in [from, n) for which `before(a[j])` is false, or n,
 // assuming `before` holds on a prefix of the list. Checks a[from] first, so a
 // walk that skips nothing costs one compare, as the loop it replaces did.
+//
+// From a list's first span nothing says where the place is (an event may
+// fall anywhere in a schedule), so the first search of a pair bisects the
+// whole list: about log2(n) compares, where galloping there would take twice
+// as many. Later searches start where the last left off and gallop.
 template <class Before>
 inline int gallop(const double* a, int from, int n, Before before) {
   if (from >= n || !before(a[from])) return from;
   // before(a[lo]) holds; find a hi with !before(a[hi]) or hi = n.
   int lo = from;
-  int hi = from + 1;
-  long long step = 1;
-  while (hi < n && before(a[hi])) {
-    lo = hi;
-    step <<= 1;
-    hi = (n - lo > step) ? lo + static_cast<int>(step) : n;
-  }
-  // before(a[lo]) holds and hi is n or !before(a[hi]): bisect (lo, hi].
-  while (hi - lo > 1) {
-    const int mid = lo + (hi - lo) / 2;
-    if (before(a[mid])) {
-      lo = mid;
-    } else {
-      hi = mid;
+  int hi = n;
+  if (from > 0) {
+    hi = from + 1;
+    long long step = 1;
+    while (hi < n && before(a[hi])) {
+      lo = hi;
+      step <<= 1;
+      hi = (n - lo > step) ? lo + static_cast<int>(step) : n;
     }
   }
-  return hi;
+  // before(a[lo]) holds and the place is in (lo, hi]. Halving the length
+  // whichever way the compare goes keeps the place in (lo, lo + len] and
+  // every probe below hi, and makes the step a conditional move: where the
+  // place falls is random, so a branch on it would miss half the time.
+  int len = hi - lo;
+  while (len > 1) {
+    const int half = len / 2;
+    lo += before(a[lo + half]) ? half : 0;
+    len -= half;
+  }
+  return lo + 1;
 }
 
 // A pair is searched rather than merged when one list is this many times the
