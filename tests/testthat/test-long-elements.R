@@ -18,6 +18,7 @@ rand_short <- function(n) {
     r <- runif(1)
     if (r < 0.06) return(NA)
     if (r < 0.12) return(numeric(0))
+    if (r < 0.3) return(rep(sample(long_grid, 1, prob = long_weights), 2))
     sort(sample(long_grid, 2 * sample(1:2, 1, prob = c(3, 1)), replace = TRUE, prob = long_weights))
   })
 }
@@ -107,7 +108,13 @@ shapes <- function(n) {
     short_long1 = list(x = rand_short(n), y = rand_long(1)),
     long1_short = list(x = rand_long(1), y = rand_short(n)),
     short_long = list(x = rand_short(n), y = rand_long(n)),
-    long_short = list(x = rand_long(n), y = rand_short(n))
+    long_short = list(x = rand_long(n), y = rand_short(n)),
+    # A chain of touching spans is one piece: an instant where two of them
+    # meet lies strictly inside it, though the spans either side end or
+    # start there. The chain comes after a first piece that the search
+    # passes over.
+    instants_chain = list(x = lapply(c(0, 5, 17, 30, 31), function(t) c(t, t)),
+                          y = list(c(-10, -9, ref_spans(0:29, 1:30))))
   )
 }
 
