@@ -33,7 +33,7 @@ struct Within {
                    const double* ye, int ny) {
     if (nx == 0 || ny == 0) return false;
     int i = 0;
-    const bool search_y = searches(ny, nx);
+    const bool search_x = searches(nx, ny), search_y = searches(ny, nx);
     for (int k = 0; k < nx; ++k) {
       const double b = xs[k], c = xe[k];
       if (search_y) {
@@ -45,6 +45,13 @@ struct Within {
         }
       }
       if (!span_within(b, c, ys[i], ye[i])) return false;
+      // The spans of x after this one that end before y's span does start
+      // no earlier than this one, so they lie within it too and the walk
+      // would pass each; under open bounds an instant among them at y's
+      // start would fail, so that case is still walked.
+      if (search_x && (Closed || b > ys[i])) {
+        k = gallop(xe, k + 1, nx, [d = ye[i]](double v) { return v < d; }) - 1;
+      }
     }
     return true;
   }

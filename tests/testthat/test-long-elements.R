@@ -161,6 +161,15 @@ test_that("within and overlaps of long and short elements match the reference in
         expect_all_pairings(rel, xs, long1, bounds, ref_relate(rel, xs, long1, closed), "short/long1")
         expect_all_pairings(rel, xs, long, bounds, ref_relate(rel, xs, long, closed), "short/long")
       }
+      # Long elements inside wide ones, so that within holds and the
+      # search passes over them; an instant at the wide span's start
+      # fails under open bounds.
+      inner <- ref_spans(seq(1, 57, 2), seq(2, 58, 2))
+      inside <- list(inner, c(0, 0, 0, 0, inner, 60, 60), c(0, 0, inner), c(inner, 59, 60))
+      wide <- list(c(-Inf, Inf), c(0, 60), c(0, Inf), c(-Inf, 60), c(-1, 61))
+      for (x1 in inside) {
+        expect_all_pairings(rel, list(x1), wide, bounds, ref_relate(rel, list(x1), wide, closed), "inside/wide")
+      }
       for (ys in list(one, short)) {
         expect_all_pairings(rel, long1, ys, bounds, ref_relate(rel, long1, ys, closed), "long1/short")
         expect_all_pairings(rel, long, ys, bounds, ref_relate(rel, long, ys, closed), "long/short")
