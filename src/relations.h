@@ -46,10 +46,11 @@ struct Within {
       }
       if (!span_within(b, c, ys[i], ye[i])) return false;
       // The spans of x after this one that end before y's span does start
-      // no earlier than this one, so they lie within it too and the walk
-      // would pass each; under open bounds an instant among them at y's
-      // start would fail, so that case is still walked.
-      if (search_x && (Closed || b > ys[i])) {
+      // no earlier than this one ends, so they lie within it too and the
+      // walk would pass each. Under open bounds none of them is an instant
+      // on y's ends: this span, within y, is not one on y's start, so
+      // whatever follows starts after y's start.
+      if (search_x) {
         k = gallop(xe, k + 1, nx, [d = ye[i]](double v) { return v < d; }) - 1;
       }
     }
