@@ -39,6 +39,10 @@ origin <- as.numeric(as.POSIXct("2020-01-01", tz = tz))
 s <- origin + runif(n, 0, 20 * 365.25 * 86400)
 e <- s + runif(n, 0, 4 * 3600)
 x <- spanset(.POSIXct(s, tz = tz), .POSIXct(e, tz = tz))
+# Elements wider than either calendar: the calendar lies within each of
+# them, and their union with it is the element itself, so these two verbs
+# have a small result with the long element as either operand.
+wide <- spanset(.POSIXct(rep(origin - 86400, n), tz = tz), .POSIXct(rep(origin + 21 * 365.25 * 86400, n), tz = tz))
 pts <- .POSIXct(origin + runif(n, 0, 20 * 365.25 * 86400), tz = tz)
 
 spans <- function(cal) {
@@ -53,6 +57,8 @@ verbs <- list(
   "span_setdiff(x, cal)" = function(cal) span_setdiff(x, cal),
   "span_overlaps(x, cal)" = function(cal) span_overlaps(x, cal),
   "span_overlaps(cal, x)" = function(cal) span_overlaps(cal, x),
+  "span_within(cal, wide)" = function(cal) span_within(cal, wide),
+  "span_union(wide, cal)" = function(cal) span_union(wide, cal),
   "span_within(x, cal)" = function(cal) span_within(x, cal),
   "span_within(points, cal)" = function(cal) span_within(pts, cal),
   "span_distance(x, cal)" = function(cal) span_distance(x, cal)
