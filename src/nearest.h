@@ -12,6 +12,7 @@
 
 #include "chronoset_types.h"
 #include "entry.h"
+#include "search.h"
 #include "views.h"
 
 namespace chronoset {
@@ -34,7 +35,19 @@ struct Distance {
     if (nx == 0 || ny == 0) return NA_REAL;
     double best = R_PosInf;
     int k = 0, i = 0;
+    // Of the spans the walk would step past because they end before the
+    // other side's current span starts, only the last is a candidate: it
+    // lies nearest, the others' gaps are larger. The search jumps to it.
+    const bool search_x = searches(nx, ny), search_y = searches(ny, nx);
     for (;;) {
+      if (search_x) {
+        const int to = gallop(xe, k, nx, [b = ys[i]](double v) { return v < b; });
+        if (to > k + 1) k = to - 1;
+      }
+      if (search_y) {
+        const int to = gallop(ye, i, ny, [b = xs[k]](double v) { return v < b; });
+        if (to > i + 1) i = to - 1;
+      }
       const double g = span_gap(xs[k], xe[k], ys[i], ye[i]);
       if (g < best) {
         if (g == 0) return 0.0;
@@ -72,7 +85,7 @@ SEXP distance_impl(const X& x, const Y& y, R_xlen_t n) {
     const auto xe = x.element(i);
     const auto ye = y.element(i);
     res[i] = (xe.is_na || ye.is_na) ? NA_REAL : op(xe, ye);
-    add_work(work_of(xe) + work_of(ye));
+    add_work(pair_work(xe, ye));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <Rcpp.h>
 
 #include "chronoset_types.h"
+#include "search.h"
 #include "views.h"
 
 namespace chronoset {
@@ -32,12 +33,26 @@ struct Within {
                    const double* ye, int ny) {
     if (nx == 0 || ny == 0) return false;
     int i = 0;
+    const bool search_x = searches(nx, ny), search_y = searches(ny, nx);
     for (int k = 0; k < nx; ++k) {
       const double b = xs[k], c = xe[k];
-      while (b > ye[i]) {
-        if (++i == ny) return false;
+      if (search_y) {
+        i = gallop(ye, i, ny, [b](double v) { return b > v; });
+        if (i == ny) return false;
+      } else {
+        while (b > ye[i]) {
+          if (++i == ny) return false;
+        }
       }
       if (!span_within(b, c, ys[i], ye[i])) return false;
+      // The spans of x after this one that end before y's span does start
+      // no earlier than this one ends, so they lie within it too and the
+      // walk would pass each. Under open bounds none of them is an instant
+      // on y's ends: this span, within y, is not one on y's start, so
+      // whatever follows starts after y's start.
+      if (search_x) {
+        k = gallop(xe, k + 1, nx, [d = ye[i]](double v) { return v < d; }) - 1;
+      }
     }
     return true;
   }
@@ -77,7 +92,18 @@ struct Overlaps {
                    const double* ye, int ny) {
     if (nx == 0 || ny == 0) return false;
     int k = 0, i = 0;
+    // A span ending before the other side's current span starts overlaps
+    // nothing from there on, and the walk would step past it.
+    const bool search_x = searches(nx, ny), search_y = searches(ny, nx);
     for (;;) {
+      if (search_x) {
+        k = gallop(xe, k, nx, [b = ys[i]](double v) { return v < b; });
+        if (k == nx) return false;
+      }
+      if (search_y) {
+        i = gallop(ye, i, ny, [b = xs[k]](double v) { return v < b; });
+        if (i == ny) return false;
+      }
       if (spans_overlap(xs[k], xe[k], ys[i], ye[i])) return true;
       if (ye[i] > xe[k]) {
         if (++k == nx) return false;
@@ -116,7 +142,7 @@ SEXP spanset_relate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
     const auto xe = x.element(i);
     const auto ye = y.element(i);
     res[i] = (xe.is_na || ye.is_na) ? NA_LOGICAL : static_cast<int>(op(xe, ye));
-    add_work(work_of(xe) + work_of(ye));
+    add_work(pair_work(xe, ye));
   }
   return out;
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "buffer.h"
+#include "search.h"
 #include "views.h"
 
 namespace chronoset {
@@ -79,6 +80,23 @@ class Pieces {
     end = e_[j_];
     for (++j_; j_ < k_ && s_[j_] <= end; ++j_) end = std::max(end, e_[j_]);
     return true;
+  }
+
+  // Moves to the first piece that ends after t, as calling next() while the
+  // current piece ends at or before t would, without reading the spans in
+  // between; false once there is none. The search lands on a span; the piece
+  // holding it may start at an earlier span touching it, so it steps back to
+  // that piece's first span (never before where it stood).
+  bool next_ending_after(double t) {
+    const int at = gallop(e_, j_, k_, [t](double v) { return v <= t; });
+    if (at == k_) {
+      j_ = k_;
+      return false;
+    }
+    int b = at;
+    while (b > j_ && s_[b] <= e_[b - 1]) --b;
+    j_ = b;
+    return next();
   }
 
  private:
@@ -153,9 +171,17 @@ struct Union {
         ++j;
       }
     };
+    // A span of the longer list ending within the current one only joins it,
+    // whenever the walk takes it (the current end never falls), so the
+    // search passes over all such spans at once: the union of a short
+    // element that covers most of a long one costs about its own length.
+    const bool search_x = searches(kx, ky), search_y = searches(ky, kx);
     double cs, ce;
     take(cs, ce);
-    while (i < kx || j < ky) {
+    for (;;) {
+      if (search_x) i = gallop(xe, i, kx, [ce](double v) { return v <= ce; });
+      if (search_y) j = gallop(ye, j, ky, [ce](double v) { return v <= ce; });
+      if (i >= kx && j >= ky) break;
       double ns, ne;
       take(ns, ne);
       if (ce >= ns) {
@@ -205,7 +231,18 @@ struct Intersect {
     const double* ys = span_starts(y);
     const double* ye = span_ends(y);
     int i = 0, j = 0;
+    // A span ending before the other side's current span starts meets
+    // nothing; the walk would step past it, the search jumps.
+    const bool search_x = searches(kx, ky), search_y = searches(ky, kx);
     while (i < kx && j < ky) {
+      if (search_x) {
+        i = gallop(xe, i, kx, [b = ys[j]](double v) { return v < b; });
+        if (i == kx) break;
+      }
+      if (search_y) {
+        j = gallop(ye, j, ky, [b = xs[i]](double v) { return v < b; });
+        if (j == ky) break;
+      }
       const double lo = std::max(xs[i], ys[j]);
       const double hi = std::min(xe[i], ye[j]);
       if (keeps(lo, hi)) emit<F>(out, lo, hi);
@@ -250,9 +287,14 @@ struct Setdiff {
     // y only moves forward: both walks are in order of start.
     Pieces yp(y);
     bool more_y = yp.next();
+    const bool search_y = searches(span_count(y), span_count(x));
     for (Pieces xp(x); xp.next();) {
       const double s = xp.start, e = xp.end;
-      while (more_y && yp.end <= s) more_y = yp.next();
+      if (search_y) {
+        if (more_y && yp.end <= s) more_y = yp.next_ending_after(s);
+      } else {
+        while (more_y && yp.end <= s) more_y = yp.next();
+      }
       if (s == e) {
         if (!more_y || !(yp.start < s)) out.join_span(s, e);
         continue;
@@ -305,10 +347,15 @@ struct Setdiff {
     const double* ys = span_starts(y);
     const double* ye = span_ends(y);
     int j = 0;  // only moves forward: both lists are sorted
+    const bool search_y = searches(ky, kx);
     for (int i = 0; i < kx; ++i) {
       double s = xs[i];
       const double e = xe[i];
-      while (j < ky && s >= ye[j]) ++j;
+      if (search_y) {
+        j = gallop(ye, j, ky, [s](double v) { return v <= s; });
+      } else {
+        while (j < ky && s >= ye[j]) ++j;
+      }
       while (j < ky) {
         const double cut = ys[j];
         if (e <= cut) break;
@@ -492,7 +539,7 @@ SEXP spanset_operate_impl(const X& x, const Y& y, Op op, R_xlen_t n) {
     } else {
       op(xe, ye, out);
     }
-    add_work(work_of(xe) + work_of(ye));
+    add_work(pair_work(xe, ye));
   }
   return out.get_results();
 }

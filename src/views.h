@@ -16,6 +16,7 @@
 
 #include "chronoset_types.h"
 #include "entry.h"
+#include "search.h"
 
 namespace chronoset {
 
@@ -277,6 +278,19 @@ decltype(auto) with_recycling(const X& x, const Y& y, R_xlen_t n, Run&& run) {
 inline std::size_t work_of(const ScalarView&) { return 1; }
 inline std::size_t work_of(const SetView& e) {
   return e.is_na ? 1 : 1 + static_cast<std::size_t>(e.size);
+}
+
+// What one pair of elements costs. A pair of very uneven sizes is searched
+// (search.h), so counting every span of the longer one would poll for an
+// interrupt every few pairs at a cost that shows beside the search itself;
+// it counts the shorter one per step of a search, and enough of the longer
+// one that a pair whose result copies it still polls within milliseconds.
+template <class A, class B>
+inline std::size_t pair_work(const A& x, const B& y) {
+  const std::size_t a = work_of(x), b = work_of(y);
+  const std::size_t lo = a < b ? a : b, hi = a < b ? b : a;
+  if (hi / kSearchRatio > lo) return 32 * lo + hi / 64;
+  return a + b;
 }
 
 // Loops whose elements cost about the same; loops over span sets account for
