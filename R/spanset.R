@@ -74,6 +74,21 @@ new_spanset_record <- function(rec, tzone) {
 #' 294276) is an error. For a database table, write the column as that text
 #' with the column type `tstzmultirange`; see the vignette for a round trip.
 #'
+#' @section Memory and speed:
+#' Every element of a span-set vector is two R vectors of its own (starts and
+#' ends), so building millions of elements is dominated by R's memory
+#' manager. On the development machine (2 cores), building 1e6 one-span
+#' elements with `spanset()` in a fresh session took 1.1-1.3 s, and a second
+#' 1e6 about as long; 4e6 took 4.6-5.3 s, then 5.3-8.1 s. Started with the
+#' environment variable `R_GC_MEM_GROW=3` (read when R starts: put it in
+#' `.Renviron` or on the command line), R grows its heap in larger steps and
+#' the same took 0.8-1.0 s and 0.4-0.6 s (4e6: 2.5-3.5 s, then 1.2-1.6 s).
+#' Tens of millions of one-span rows are best kept as intervals (lubridate
+#' `Interval` or ivs intervals), which every verb takes as they are, with
+#' span sets built only for results. The verbs themselves are cheap for a long
+#' schedule recycled against many short elements: each pair costs about the
+#' size of its shorter element, found in the longer one by search.
+#'
 #' @section Inputs:
 #' These forms are accepted by the constructors and, wherever a verb takes
 #' date-times or intervals, by every verb:
