@@ -29,8 +29,8 @@ test_that("an element counts once where two of its own spans touch", {
   expect_identical(span_squash(y, at_least = 2, gap = 3), SS(c(2, 6)))
   expect_identical(span_squash(y, at_least = 2, gap = 2.5), SS(c(2, 2, 5, 6)))
   expect_identical(span_squash(y, at_least = "all"), SS(numeric(0)))
-  # a repeated position counts as often as it is listed
-  expect_identical(span_squash_by(y, list(c(1, 1), c(2, 3, 3)), at_least = 2),
+  # a repeated element counts as often as it is in the vector
+  expect_identical(span_squash_by(y[c(1, 1, 2, 3, 3)], list(1:2, 3:5), at_least = 2),
                    SS(c(0, 2), c(5, 9)))
 })
 
