@@ -118,6 +118,39 @@ Columns alloc_columns(R_xlen_t rows) {
   return Columns{INTEGER(nd), INTEGER(hs), REAL(ds), make_nearest_frame(nd, hs, ds, rows)};
 }
 
+// The smallest and largest element among the haystack spans before each
+// point of the sorted order and from it on: the ties of a needle at infinite
+// distance, which can be every span on one side. Built only when such a
+// needle turns up.
+struct Extremes {
+  std::vector<int>& pre_min;  // over spans [0, p]
+  std::vector<int>& pre_max;
+  std::vector<int>& suf_min;  // over spans [p, m)
+  std::vector<int>& suf_max;
+  bool built;
+};
+
+void build_extremes(const std::vector<TaggedSpan>& hs, Extremes& ext) {
+  if (ext.built) return;
+  const std::size_t m = hs.size();
+  ext.pre_min.resize(m);
+  ext.pre_max.resize(m);
+  ext.suf_min.resize(m);
+  ext.suf_max.resize(m);
+  for (std::size_t p = 0; p < m; ++p) {
+    const int e = hs[p].elt;
+    ext.pre_min[p] = p == 0 ? e : std::min(e, ext.pre_min[p - 1]);
+    ext.pre_max[p] = p == 0 ? e : std::max(e, ext.pre_max[p - 1]);
+  }
+  for (std::size_t p = m; p-- > 0;) {
+    const int e = hs[p].elt;
+    ext.suf_min[p] = p + 1 == m ? e : std::min(e, ext.suf_min[p + 1]);
+    ext.suf_max[p] = p + 1 == m ? e : std::max(e, ext.suf_max[p + 1]);
+  }
+  add_work(2 * m);
+  ext.built = true;
+}
+
 template <Multiple Mode>
 SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
                 double max_distance, bool keep) {
@@ -143,11 +176,15 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
     const double d = a > e ? a - e : 0.0;
     if (!(d <= max_distance)) continue;
     const int i = ns[k].elt;
-    lo[i] = static_cast<int>(run);
+    // At an infinite distance every key before the needle ties, not only the
+    // run of the largest one.
+    lo[i] = d == R_PosInf ? 0 : static_cast<int>(run);
     hi[i] = static_cast<int>(p);
     dist[i] = d;
   }
   add_work(ns.size() + m);
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+  std::vector<int>& ties = scratch<int>();
 
   R_xlen_t rows = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -166,16 +203,30 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
       }
       continue;
     }
+    // A run of one key is in haystack order already; ties across keys (at
+    // an infinite distance) are not.
+    const bool across = hs[a].start != hs[b - 1].start;
     if (Mode == kAll) {
+      if (across) {
+        ties.resize(static_cast<std::size_t>(b - a));
+        for (int q = a; q < b; ++q) ties[q - a] = hs[q].elt;
+        std::sort(ties.begin(), ties.end());
+      }
       for (int q = a; q < b; ++q) {
         out.needles[r] = static_cast<int>(i) + 1;
-        out.haystack[r] = hs[q].elt + 1;
+        out.haystack[r] = (across ? ties[q - a] : hs[q].elt) + 1;
         out.distance[r++] = dist[i];
       }
       add_work(static_cast<std::size_t>(b - a));
     } else {
+      int pick = Mode == kLast ? hs[b - 1].elt : hs[a].elt;
+      if (across) {
+        // Only a prefix [0, b) ties this way.
+        build_extremes(hs, ext);
+        pick = Mode == kLast ? ext.pre_max[b - 1] : ext.pre_min[b - 1];
+      }
       out.needles[r] = static_cast<int>(i) + 1;
-      out.haystack[r] = (Mode == kLast ? hs[b - 1].elt : hs[a].elt) + 1;
+      out.haystack[r] = pick + 1;
       out.distance[r++] = dist[i];
     }
   }
@@ -357,6 +408,7 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
 
   // Second pass: the spans of needles that meet nothing, where they reach the
   // needle's distance, name its matches.
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
   for (std::size_t k = 0; k < nn; ++k) {
     if ((k & 4095) == 4095) add_work(4096);
     const int i = ns[k].elt;
@@ -365,6 +417,26 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
     if (d == 0 || !(d <= max_distance)) continue;
     const double a = ns[k].start, b = ns[k].end;
     const std::size_t q = static_cast<std::size_t>(at[k]);
+    if (d == R_PosInf) {
+      // An infinite gap to the nearest span is an infinite gap to every span
+      // on that side: all of them tie, not only the ones holding the extreme
+      // end or start.
+      const bool before = q > 0 && a - px.max_end[q - 1] == d;
+      const bool after = q < m && hs[q].start - b == d;
+      if (Mode == kAll) {
+        const std::size_t from = before ? 0 : q, to = after ? m : q;
+        for (std::size_t s = from; s < to; ++s) {
+          pn.push_back(i);
+          ph.push_back(hs[s].elt);
+        }
+        add_work(to - from + 1);
+      } else {
+        build_extremes(hs, ext);
+        if (before) choose<Mode>(pick[i], ext.pre_min[q - 1], ext.pre_max[q - 1]);
+        if (after) choose<Mode>(pick[i], ext.suf_min[q], ext.suf_max[q]);
+      }
+      continue;
+    }
     if (q > 0 && a - px.max_end[q - 1] == d) {
       const int h = px.holder[q - 1];
       if (Mode == kAll) {

@@ -106,6 +106,13 @@ test_that("nearest joins match all pairs measured one by one", {
   pts <- .POSIXct(sample(c(NA, -Inf, 0:12, Inf), 15, replace = TRUE), "UTC")
   check(pts, rand_spans(12), "points")
   check(rand_spans(12), pts, "points as haystack")
+  # Every finite element is at distance Inf from a needle at an infinity:
+  # all of them tie, on whichever side they lie.
+  finite <- SS(c(0, 10), c(3, 4, 20, 21), c(5, 6))
+  check(.POSIXct(c(Inf, -Inf, 8), "UTC"), finite, "needles at infinities")
+  check(SS(c(Inf, Inf), c(-Inf, -Inf), c(-Inf, -Inf, Inf, Inf)), finite, "instants at infinities")
+  check(finite, SS(c(Inf, Inf), c(-Inf, -Inf), c(Inf, Inf)), "haystack at infinities")
+  expect_identical(span_locate_nearest(.POSIXct(Inf, tz = "UTC"), finite[1:2], multiple = "first")$haystack, 1L)
 })
 
 test_that("whole elements count: spans on both sides of a needle", {
