@@ -59,6 +59,70 @@ void gather(const PointVectorView& view, bool, std::vector<TaggedSpan>& out) {
   add_work(static_cast<std::size_t>(n));
 }
 
+// Needles for "either side": only the spans that can be nearest to some
+// haystack span. Those are each element's first and last span, and for every
+// haystack span starting inside the element's hull, the element's spans on
+// either side of that start (one of which meets it, if any does). Whatever
+// lies between them is farther from everything than they are, and a pair
+// that meets is found through one of its meeting spans as well as through
+// all. So an element of many spans among few haystack spans costs a
+// search per haystack span, not a span written and sorted per span of its
+// own, and the walk over the kept spans gives what the walk over all gives.
+// `hs` must be sorted by start.
+void gather_near(const SpansetVectorView& view, const std::vector<TaggedSpan>& hs,
+                 std::vector<TaggedSpan>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
+  out.clear();
+  out.reserve(static_cast<std::size_t>(n));
+  auto start_less = [](double v, const TaggedSpan& h) { return v < h.start; };
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    add_work(work_of(e));
+    if (e.is_na || e.size == 0) continue;
+    const int k = e.size;
+    bool bad = false;
+    for (int j = 0; j < k; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
+    if (bad) {
+      for (int j = 0; j < k; ++j) {
+        if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
+        if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
+      }
+    }
+    const int elt = static_cast<int>(i);
+    // Haystack spans starting in (first start, last end].
+    std::size_t lo = 0, hi = 0;
+    if (k > 2) {
+      lo = static_cast<std::size_t>(std::upper_bound(hs.begin(), hs.end(), e.starts[0], start_less) - hs.begin());
+      hi = static_cast<std::size_t>(std::upper_bound(hs.begin() + lo, hs.end(), e.ends[k - 1], start_less) -
+                                    hs.begin());
+    }
+    // Searching beats reading only while the haystack spans inside are few.
+    if (k <= 2 || (hi - lo) >= static_cast<std::size_t>(k) / 32) {
+      for (int j = 0; j < k; ++j) out.emplace_back(e.starts[j], e.ends[j], elt);
+      continue;
+    }
+    int last = 0;
+    out.emplace_back(e.starts[0], e.ends[0], elt);
+    for (std::size_t q = lo; q < hi; ++q) {
+      // The last span starting at or before this haystack start, and the next.
+      const int at = static_cast<int>(std::upper_bound(e.starts, e.starts + k, hs[q].start) - e.starts) - 1;
+      for (int j = at; j <= at + 1 && j < k; ++j) {
+        if (j > last) {
+          out.emplace_back(e.starts[j], e.ends[j], elt);
+          last = j;
+        }
+      }
+    }
+    if (k - 1 > last) out.emplace_back(e.starts[k - 1], e.ends[k - 1], elt);
+    add_work(hi - lo);
+  }
+}
+
+void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, std::vector<TaggedSpan>& out) {
+  gather(view, false, out);
+}
+
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
 void sort_by_start(std::vector<TaggedSpan>& a) {
@@ -540,8 +604,13 @@ SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringAr
   const Direction dir = parse_direction(direction);
   std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
   std::vector<TaggedSpan>& hs = scratch<TaggedSpan>();
-  gather(x, dir != kEither, ns);
   gather(y, dir != kEither, hs);
+  if (dir == kEither) {
+    sort_by_start(hs);
+    gather_near(x, hs, ns);
+  } else {
+    gather(x, true, ns);
+  }
   const R_xlen_t n = x.length();
   switch (parse_multiple(multiple)) {
     case kFirst:
