@@ -162,11 +162,14 @@ routine_errors <- function(expr, call) {
 #' Periods follow the local clock in `tzone`, so a day lasts 23, 24 or 25
 #' hours. A period whose local start the clocks skip begins when they resume
 #' (the day of 2018-11-04 in America/Sao_Paulo begins at 01:00); one whose
-#' local start occurs twice begins at the first of the two instants (as
-#' `nonexistent = "roll-forward"` and `ambiguous = "earliest"` in
-#' [span_recurring()]). Periods that the clocks skip entirely, such as the
-#' hour from 02:00 on the day summer time begins, hold no time and give no
-#' rows.
+#' local start occurs twice begins, for days and longer periods, at the first
+#' of the two instants (as `nonexistent = "roll-forward"` and
+#' `ambiguous = "earliest"` in [span_recurring()]). Periods shorter than a
+#' day begin at each of the two instants: the hour the clocks repeat when
+#' they go back is two periods of an hour, so 2024-11-03 in America/New_York
+#' has 25 hours, as `lubridate::floor_date()` counts them, and no quarter hour
+#' lasts 75 minutes. Periods that the clocks skip entirely, such as the hour
+#' from 02:00 on the day summer time begins, hold no time and give no rows.
 #'
 #' Missing and empty elements give no rows. Spans that reach `-Inf` or `Inf`
 #' have no period; intersect them with a finite window first (see

@@ -163,6 +163,7 @@ test_that("bad inputs to span_recurring() name the argument and position", {
 # while the next boundary is not after t (where the clocks go back, a period
 # holds the repeated time after its own). Gives its start and the next.
 ref_period <- function(t, tz, unit) {
+  if (unit %in% c("hour", "15 mins")) return(ref_subday_period(t, tz, if (unit == "hour") 60L else 15L))
   nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(t, tz)))
   bound <- function(later) {
     b <- switch(unit,
@@ -186,6 +187,51 @@ ref_period <- function(t, tz, unit) {
   }
   list(start = start, nxt = nxt)
 }
+
+# Periods shorter than a day, from every instant the clocks show a boundary
+# (both showings of a repeated one; a skipped one where the clocks resume),
+# listed for the local hours around each time.
+ref_subday_period <- function(t, tz, minutes) {
+  one <- function(u) {
+    nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(u, tz)))
+    grid <- clock::time_point_floor(nt, "minute", n = minutes) +
+      clock::duration_minutes(minutes * (-(240 %/% minutes):(240 %/% minutes)))
+    b <- unlist(lapply(c("earliest", "latest"), function(amb) {
+      as.double(as.POSIXct(clock::as_zoned_time(clock::as_naive_time(grid), tz,
+                                                nonexistent = "roll-forward", ambiguous = amb)))
+    }))
+    b <- sort(unique(b))
+    c(max(b[b <= u]), min(b[b > u]))
+  }
+  r <- vapply(t, one, numeric(2))
+  list(start = r[1, ], nxt = r[2, ])
+}
+
+test_that("a local time shown twice starts a period each time, as lubridate's floor_date() has it", {
+  skip_if_not_installed("lubridate")
+  cases <- list(
+    list("America/New_York", "2024-11-03", "hour", 25L),
+    list("America/New_York", "2024-11-03", "15 mins", 100L),
+    list("America/New_York", "2024-03-10", "30 mins", 46L),
+    list("Europe/Berlin", "2024-10-27", "hour", 25L),
+    list("Europe/Berlin", "2024-10-27", "15 mins", 100L),
+    list("Europe/Berlin", "2024-03-31", "hour", 23L)
+  )
+  for (case in cases) {
+    tz <- case[[1]]
+    unit <- case[[3]]
+    from <- as.POSIXct(case[[2]], tz = tz)
+    to <- as.POSIXct(as.character(as.Date(case[[2]]) + 1), tz = tz)
+    p <- span_by_period(spanset(from, to), unit)
+    label <- paste(tz, case[[2]], unit)
+    expect_identical(nrow(p), case[[4]], label = label)
+    # every minute of the day lies in the period floor_date() gives it
+    mins <- seq(as.double(from), as.double(to) - 60, by = 60)
+    got <- as.double(p$period)[findInterval(mins, as.double(p$period))]
+    want <- as.double(lubridate::floor_date(.POSIXct(mins, tz), unit))
+    expect_identical(got, want, label = label)
+  }
+})
 
 test_that("span_by_period() cuts every element into pieces that add up to it", {
   skip_if_not_installed("clock")
@@ -263,11 +309,12 @@ test_that("named cases of span_by_period(): midnight, changes of the clocks, wee
   p <- span_by_period(sp)
   expect_identical(format(p$period, "%Y-%m-%d %H:%M"), c("2018-11-03 00:00", "2018-11-04 01:00", "2018-11-05 00:00"))
   expect_identical(p$length / 3600, c(12, 23, 12))
-  # the skipped hour gives no row; the repeated hour is one period of two hours
+  # the skipped hour gives no row; the repeated hour is two periods
   h <- span_by_period(spanset(t("2024-03-31 01:00"), t("2024-03-31 04:00")), "hour")
   expect_identical(format(h$period, "%H:%M"), c("01:00", "03:00"))
   h <- span_by_period(spanset(t("2024-10-27 01:00"), t("2024-10-27 04:00")), "hour")
-  expect_identical(h$length / 3600, c(1, 2, 1))
+  expect_identical(h$length / 3600, c(1, 1, 1, 1))
+  expect_identical(format(h$period, "%H:%M %Z"), c("01:00 CEST", "02:00 CEST", "02:00 CET", "03:00 CET"))
   # weeks begin on week_start; tzone moves the calendar
   w <- spanset(t("2024-03-02 12:00", "UTC"), t("2024-03-05 12:00", "UTC")) # Saturday to Tuesday
   expect_identical(format(span_by_period(w, "week")$period), c("2024-02-26", "2024-03-04"))
