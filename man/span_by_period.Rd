@@ -17,7 +17,8 @@ local midnight (the last period of a day is shorter when the day is not
 a multiple of them).}
 
 \item{tzone}{The time zone of the calendar, a single string; \code{NULL} (the
-default) takes the time zone of \code{x}, and \code{""} is the session's zone.}
+default) takes the time zone of \code{x}, and \code{""} is the session's zone, read
+as in \code{\link[=span_recurring]{span_recurring()}}.}
 
 \item{week_start}{The ISO weekday on which weeks begin, 1 (Monday, the
 default) to 7 (Sunday), as lubridate's \code{week_start}. Only used with

@@ -339,3 +339,22 @@ test_that("named cases of span_by_period(): midnight, changes of the clocks, wee
   expect_error(span_by_period(w, tzone = "Mars/Base"), "`tzone` is \"Mars/Base\"", fixed = TRUE)
   expect_error(span_by_period(w, "week", week_start = 0), "`week_start` must be a weekday", fixed = TRUE)
 })
+
+test_that("tzone = \"\" reads the session's zone from TZ, or says why it can't", {
+  skip_if_not_installed("withr")
+  ny <- "America/New_York"
+  x <- spanset(as.POSIXct("2024-11-03 00:00", tz = ny), as.POSIXct("2024-11-04 00:00", tz = ny))
+  rec <- function() span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = "")
+  want_p <- as.double(span_by_period(x, "hour", tzone = ny)$period)
+  want_r <- rec_of(span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = ny))
+  for (tz in c(":America/New_York", "America/New_York")) {
+    withr::local_envvar(TZ = tz)
+    expect_identical(as.double(span_by_period(x, "hour", tzone = "")$period), want_p, label = tz)
+    expect_identical(rec_of(rec()), want_r, label = tz)
+  }
+  withr::local_envvar(TZ = "EST5EDT,M3.2.0,M11.1.0")
+  msg <- 'which the `TZ` environment variable gives as "EST5EDT,M3.2.0,M11.1.0"'
+  expect_refusal(span_by_period(x, "hour", tzone = ""), msg)
+  expect_refusal(span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = ""),
+                 'Set `TZ` to a zone name, such as `Sys.setenv(TZ = "America/New_York")`')
+})
