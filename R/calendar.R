@@ -44,7 +44,9 @@
 #' @param start,end `Date`s: the first and last day on which a window begins,
 #'   both included. `start` after `end` gives an empty element.
 #' @param days ISO weekdays on which windows begin, 1 (Monday) to 7 (Sunday):
-#'   one integer vector for all rows, or a list with one vector per row.
+#'   one integer vector for all rows, or a list with one vector per row (a
+#'   list column such as a tibble holds, `vctrs::list_of()`, too). A data
+#'   frame is refused.
 #' @param tzone The time zone of the local times, a single string; `""` is
 #'   the session's time zone: `TZ` when set (a zone name, or the
 #'   `":America/New_York"` form), else the system's. A session zone the time
@@ -92,7 +94,13 @@ span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
   to <- time_of_day(to, "to", call)
   start <- date_arg(start, "start", call)
   end <- date_arg(end, "end", call)
-  if (!is.list(days) && !is_weekdays(days)) {
+  # A list column (vctrs' list_of, as tibbles hold them) is a list of
+  # weekday vectors like any other; a data frame is a table, not weekdays.
+  if (inherits(days, "vctrs_list_of")) {
+    days <- unclass(days)
+    attr(days, "ptype") <- NULL
+  }
+  if ((is.list(days) && is.object(days)) || (!is.list(days) && !is_weekdays(days))) {
     abort_arg(sprintf("`days` must be ISO weekday numbers (1 = Monday to 7 = Sunday) or a list of them, not %s.",
                       describe(days)), call)
   }

@@ -125,6 +125,12 @@ test_that("span_recurring() recycles its arguments and reads every form of a tim
   # one weekday set per row; NA among them gives a missing element
   y <- span_recurring("09:00", "10:00", start, start + 13, days = list(1, 6:7, integer(0), NA))
   expect_equal(hours(y), c(2, 4, 0, NA))
+  # a list column, as a tibble holds it, is such a list; a data frame is not
+  plain <- list(1L, 6:7, integer(0), NA_integer_)
+  expect_identical(span_recurring("09:00", "10:00", start, start + 13, days = do.call(vctrs::list_of, plain)),
+                   span_recurring("09:00", "10:00", start, start + 13, days = plain))
+  expect_refusal(span_recurring("09:00", "10:00", start, start + 13, days = data.frame(d = 1:2)),
+                 "`days` must be ISO weekday numbers (1 = Monday to 7 = Sunday) or a list of them, not")
   expect_identical(vctrs::vec_size(span_recurring("09:00", "10:00", start, start[0])), 0L)
   expect_error(span_recurring(c("09:00", "10:00"), "11:00", start, rep(start, 3)),
                class = "vctrs_error_incompatible_size")
