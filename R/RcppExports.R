@@ -413,6 +413,10 @@ range_squash_runs_cpp <- function(start, end, order, runs, na_rm, gap = 0, at_le
     .Call(`_chronoset_range_squash_runs_cpp`, start, end, order, runs, na_rm, gap, at_least)
 }
 
+position_groups_cpp <- function(by, n) {
+    .Call(`_chronoset_position_groups_cpp`, by, n)
+}
+
 tzone_is_valid_cpp <- function(tzone) {
     .Call(`_chronoset_tzone_is_valid_cpp`, tzone)
 }

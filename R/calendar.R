@@ -44,9 +44,14 @@
 #' @param start,end `Date`s: the first and last day on which a window begins,
 #'   both included. `start` after `end` gives an empty element.
 #' @param days ISO weekdays on which windows begin, 1 (Monday) to 7 (Sunday):
-#'   one integer vector for all rows, or a list with one vector per row.
+#'   one integer vector for all rows, or a list with one vector per row (a
+#'   list column such as a tibble holds, `vctrs::list_of()`, too). A data
+#'   frame is refused.
 #' @param tzone The time zone of the local times, a single string; `""` is
-#'   the session's time zone.
+#'   the session's time zone: `TZ` when set (a zone name, or the
+#'   `":America/New_York"` form), else the system's. A session zone the time
+#'   zone database does not know, such as a POSIX rule string
+#'   (`"EST5EDT,M3.2.0,M11.1.0"`), is refused: set `TZ` to a zone name.
 #' @param nonexistent,ambiguous What a local time that does not exist or that
 #'   occurs twice becomes; see the section above.
 #' @return A span-set vector in `tzone`, one element per row. `from`, `to`,
@@ -89,7 +94,13 @@ span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
   to <- time_of_day(to, "to", call)
   start <- date_arg(start, "start", call)
   end <- date_arg(end, "end", call)
-  if (!is.list(days) && !is_weekdays(days)) {
+  # A list column (vctrs' list_of, as tibbles hold them) is a list of
+  # weekday vectors like any other; a data frame is a table, not weekdays.
+  if (inherits(days, "vctrs_list_of")) {
+    days <- unclass(days)
+    attr(days, "ptype") <- NULL
+  }
+  if ((is.list(days) && is.object(days)) || (!is.list(days) && !is_weekdays(days))) {
     abort_arg(sprintf("`days` must be ISO weekday numbers (1 = Monday to 7 = Sunday) or a list of them, not %s.",
                       describe(days)), call)
   }
@@ -98,8 +109,9 @@ span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
   } else {
     vctrs::vec_size_common(from = from, to = to, start = start, end = end, .call = call)
   }
+  zone <- zone_name(tzone, call)
   rec <- routine_errors(
-    span_recurring_cpp(from, to, start, end, days, n, zone_name(tzone), nonexistent, ambiguous),
+    span_recurring_cpp(from, to, start, end, days, n, zone, nonexistent, ambiguous),
     call
   )
   new_spanset_record(rec, tzone)
@@ -129,10 +141,24 @@ date_arg <- function(x, arg, call) {
 }
 
 # The zone database has no name for "", the session's zone: ask R for it.
-zone_name <- function(tzone) {
+# `TZ` may hold more than a name: ":Area/City" (the C library's form for a
+# zone file) is that zone, and a file path under a zoneinfo directory names
+# its zone too. A POSIX rule string such as "EST5EDT,M3.2.0,M11.1.0" has no
+# rules the database can give; computing in UTC instead would label UTC
+# results as local times, so it is refused.
+zone_name <- function(tzone, call) {
   if (!identical(tzone, "")) return(tzone)
   tz <- Sys.timezone()
-  if (is.na(tz) || !tzone_known(tz)) "UTC" else tz
+  # R itself reads an unknown session zone as UTC.
+  if (is.na(tz) || !nzchar(tz)) return("UTC")
+  name <- sub("^:", "", tz)
+  name <- sub("^.*/zoneinfo/", "", name)
+  if (nzchar(name) && tzone_known(name)) return(name)
+  from <- if (nzchar(Sys.getenv("TZ"))) "the `TZ` environment variable" else "the system"
+  abort_arg(sprintf(paste0(
+    '`tzone` is "", the session\'s time zone, which %s gives as "%s": no zone the time zone ',
+    'database knows, so its rules can\'t be read. Set `TZ` to a zone name, such as ',
+    '`Sys.setenv(TZ = "America/New_York")`, or pass `tzone` by name.'), from, tz), call)
 }
 
 # The routines' messages name the argument and position already; they reach
@@ -162,11 +188,14 @@ routine_errors <- function(expr, call) {
 #' Periods follow the local clock in `tzone`, so a day lasts 23, 24 or 25
 #' hours. A period whose local start the clocks skip begins when they resume
 #' (the day of 2018-11-04 in America/Sao_Paulo begins at 01:00); one whose
-#' local start occurs twice begins at the first of the two instants (as
-#' `nonexistent = "roll-forward"` and `ambiguous = "earliest"` in
-#' [span_recurring()]). Periods that the clocks skip entirely, such as the
-#' hour from 02:00 on the day summer time begins, hold no time and give no
-#' rows.
+#' local start occurs twice begins, for days and longer periods, at the first
+#' of the two instants (as `nonexistent = "roll-forward"` and
+#' `ambiguous = "earliest"` in [span_recurring()]). Periods shorter than a
+#' day begin at each of the two instants: the hour the clocks repeat when
+#' they go back is two periods of an hour, so 2024-11-03 in America/New_York
+#' has 25 hours, as `lubridate::floor_date()` counts them, and no quarter hour
+#' lasts 75 minutes. Periods that the clocks skip entirely, such as the hour
+#' from 02:00 on the day summer time begins, hold no time and give no rows.
 #'
 #' Missing and empty elements give no rows. Spans that reach `-Inf` or `Inf`
 #' have no period; intersect them with a finite window first (see
@@ -180,7 +209,8 @@ routine_errors <- function(expr, call) {
 #'   local midnight (the last period of a day is shorter when the day is not
 #'   a multiple of them).
 #' @param tzone The time zone of the calendar, a single string; `NULL` (the
-#'   default) takes the time zone of `x`, and `""` is the session's zone.
+#'   default) takes the time zone of `x`, and `""` is the session's zone, read
+#'   as in [span_recurring()].
 #' @param week_start The ISO weekday on which weeks begin, 1 (Monday, the
 #'   default) to 7 (Sunday), as lubridate's `week_start`. Only used with
 #'   `unit = "week"`.
@@ -215,8 +245,9 @@ span_by_period <- function(x, unit = "day", tzone = NULL, week_start = 1) {
   if (is.null(tzone)) tzone <- o$tzone
   a <- o$args
   if (o$kind == "intvl") a <- as_spanset_intvl_cpp(a$start, a$span)
+  zone <- zone_name(tzone, call)
   res <- routine_errors(
-    spanset_by_period_cpp(a$size, a$starts, a$ends, zone_name(tzone), u$kind, u$step,
+    spanset_by_period_cpp(a$size, a$starts, a$ends, zone, u$kind, u$step,
                           as.integer(week_start)),
     call
   )

@@ -23,19 +23,6 @@ check_join_args <- function(type, bounds, call) {
   check_choice(bounds, c("[]", "()"), "bounds", call)
 }
 
-# Keys of one side: any vector vctrs can compare (a data frame compares row by
-# row), one per element.
-check_keys <- function(by, arg, n, operand, call) {
-  if (!vctrs::vec_is(by)) {
-    abort_arg(sprintf("`%s` must be a vector or a data frame of keys, not %s.", arg, describe(by)), call)
-  }
-  size <- vctrs::vec_size(by)
-  if (size != n) {
-    abort_arg(sprintf("`%s` must have one key per element of `%s` (%s), not %s.",
-                      arg, operand, format(n), format(size)), call)
-  }
-}
-
 # The key groups of a join, as integer ids for the routines: NULL when the
 # join is not grouped. The two sides' keys are matched once, by grouping
 # them together, so the routine only ever compares small integers. Missing
@@ -48,8 +35,26 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
     abort_arg(sprintf("`%s` is given but `%s` is not: a join within groups needs the keys of both sides.",
                       given, absent), call)
   }
-  check_keys(needles_by, "needles_by", n_needles, "needles", call)
-  check_keys(haystack_by, "haystack_by", n_haystack, "haystack", call)
+  gx <- group_rows(needles_by, n_needles, "needles_by", "needles", call, sort = FALSE)
+  gy <- group_rows(haystack_by, n_haystack, "haystack_by", "haystack", call, sort = FALSE)
+  if (gx$positions || gy$positions) {
+    if (!(gx$positions && gy$positions)) {
+      abort_arg(sprintf(paste0(
+        "`%s` is a list of row positions but `%s` is not: give both sides as positions ",
+        "(group g of one side meets group g of the other) or both as keys."),
+        if (gx$positions) "needles_by" else "haystack_by", if (gx$positions) "haystack_by" else "needles_by"),
+        call)
+    }
+    if (length(gx$runs) != length(gy$runs)) {
+      abort_arg(sprintf(paste0(
+        "`needles_by` and `haystack_by` must list the same number of position groups ",
+        "(group g of one side meets group g of the other), not %d and %d."),
+        length(gx$runs), length(gy$runs)), call)
+    }
+    x <- group_ids(gx, n_needles)
+    y <- group_ids(gy, n_haystack, offset = n_needles)
+    return(list(x = x, y = y, n = max(c(length(gx$runs), x, y, 0L))))
+  }
   ptype <- vctrs::vec_ptype2(needles_by, haystack_by, x_arg = "needles_by", y_arg = "haystack_by",
                              call = call)
   id <- vctrs::vec_group_id(vctrs::vec_c(needles_by, haystack_by, .ptype = ptype, .error_call = call))
@@ -63,9 +68,13 @@ self_keys <- function(needles_by, haystack_by, n, call) {
               call)
   }
   if (is.null(needles_by)) return(list(x = integer(), n = 0L))
-  check_keys(needles_by, "needles_by", n, "needles", call)
-  id <- vctrs::vec_group_id(needles_by)
-  list(x = as.integer(id), n = attr(id, "n"))
+  g <- group_rows(needles_by, n, "needles_by", "needles", call, sort = FALSE)
+  if (!g$positions) {
+    id <- vctrs::vec_group_id(needles_by)
+    return(list(x = as.integer(id), n = attr(id, "n")))
+  }
+  x <- group_ids(g, n)
+  list(x = x, n = max(c(length(g$runs), x, 0L)))
 }
 
 #' Overlap joins between span-set vectors
@@ -132,10 +141,13 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   position, and `"any"` whichever match is found first, which is the
 #'   cheapest.
 #' @param needles_by,haystack_by Keys of the elements of `needles` and
-#'   `haystack`, one per element: an atomic vector, or a data frame for keys
-#'   of several columns. Given together (or `needles_by` alone in a
-#'   self-join), they restrict matches to equal keys; `NULL` (the default)
-#'   joins the whole vectors.
+#'   `haystack`, one per element: a vector of any kind, or a data frame for
+#'   keys of several columns (see "Grouping" in [span_squash_by()]). Given
+#'   together (or `needles_by` alone in a self-join), they restrict matches to
+#'   equal keys; `NULL` (the default) joins the whole vectors. Both may
+#'   instead be plain lists of position groups, of the same length: group `g`
+#'   of the needles then meets only group `g` of the haystack, and an element
+#'   in no group matches nothing.
 #' @return `span_locate_overlaps()`: a data frame with integer columns
 #'   `needles` and `haystack`, positions in the two vectors, one row per
 #'   matching pair, ordered by needle and then by haystack position.
@@ -277,10 +289,12 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #'   of points (instants); see [spanset()].
 #' @param bounds `"[]"` (the default) or `"()"`: whether spans are closed
 #'   sets, which cover the moments where they touch, or open ones, as above.
-#' @param by `NULL` (the default), or a grouping vector of the size of `x` (a
-#'   data frame of several grouping columns works too): groups in sorted
-#'   order with a missing value last, strings compared byte by byte, as in
-#'   [span_squash_by()].
+#' @param by `NULL` (the default), or the groups, read as `by` of
+#'   [span_squash_by()] reads them: a grouping vector of the size of `x` (groups
+#'   in sorted order with a missing value last, strings compared byte by byte,
+#'   factors in level order), a data frame of grouping columns, or a plain
+#'   list of position groups (in list order) that name each element at most
+#'   once.
 #' @return `span_splits()`: a span-set vector in the time zone of `x`, one
 #'   span per piece, in time order. `span_coverage()`: a data frame with
 #'   date-time columns `start` and `end` in the time zone of `x` and an
@@ -318,7 +332,7 @@ span_splits <- function(x, bounds = "[]", by = NULL) {
   if (is.null(by)) {
     return(new_spanset_record(routine(spanset_splits_cpp(o$size, o$starts, o$ends, bounds), call), o$tzone))
   }
-  g <- pieces_groups(by, length(o$size), call)
+  g <- group_rows(by, length(o$size), "by", "x", call)
   res <- routine(spanset_splits_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds), call)
   keyed_rows(g$keys, res$group, vctrs::data_frame(spans = new_spanset_record(res$spans, o$tzone)),
              key_name(substitute(by)))
@@ -333,18 +347,9 @@ span_coverage <- function(x, bounds = "[]", by = NULL) {
   if (is.null(by)) {
     return(routine(spanset_coverage_cpp(o$size, o$starts, o$ends, bounds, o$tzone), call))
   }
-  g <- pieces_groups(by, length(o$size), call)
+  g <- group_rows(by, length(o$size), "by", "x", call)
   res <- routine(spanset_coverage_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds, o$tzone), call)
   keyed_rows(g$keys, res$group, res[-1], key_name(substitute(by)))
-}
-
-# Groups of `x` for the pieces verbs, as span_squash_by() forms them from a
-# grouping vector.
-pieces_groups <- function(by, n, call) {
-  if (!vctrs::vec_is(by)) {
-    abort_arg(sprintf("`by` must be a grouping vector or a data frame, not %s.", describe(by)), call)
-  }
-  group_runs(by, n, call)
 }
 
 # Rows of `values` with the keys of their groups (positions in `keys`) in

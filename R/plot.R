@@ -15,9 +15,11 @@
 #'
 #' @param x,object A span-set vector ([spanset()]).
 #' @param y Not used; there for the generic.
-#' @param group `NULL` (the default) for one row per element, or a grouping
-#'   vector of the size of `x`: one row per distinct value, in sorted order,
-#'   with the spans of all its elements.
+#' @param group `NULL` (the default) for one row per element, or the groups
+#'   as `by` of [span_squash_by()] reads them: a grouping vector of the size of
+#'   `x` or a data frame (one row per distinct value, in sorted order), or a
+#'   plain list of position groups that places every element once (one row per
+#'   group, in list order); each row holds the spans of all its elements.
 #' @param fill The colour of the bars and points.
 #' @param ... For `plot()`: further graphical parameters, such as `main` and
 #'   `xlab`, passed to [plot.default()]. For `autoplot()`: not used.
@@ -105,11 +107,11 @@ timeline_data <- function(x, group, call) {
     row_of <- seq_len(n)
     labels <- as.character(seq_len(n))
   } else {
-    if (!vctrs::vec_is(group) || vctrs::vec_size(group) != n) {
-      size <- if (vctrs::vec_is(group)) sprintf("size %d", vctrs::vec_size(group)) else describe(group)
-      abort_arg(sprintf("`group` must be a vector of the size of `x` (%d), not %s.", n, size), call)
+    g <- group_rows(group, n, "group", "x", call)
+    if (g$positions && length(g$order) != n) {
+      abort_arg(sprintf("`group` must place every element of `x` in a row: its positions name %d of the %d.",
+                        length(g$order), n), call)
     }
-    g <- group_runs(group, n, call)
     row_of <- integer(n)
     row_of[g$order] <- rep.int(seq_along(g$runs), g$runs)
     keys <- g$keys

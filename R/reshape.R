@@ -15,7 +15,9 @@ reshape_kinds <- c("spanset", "intvl", "point")
 #'
 #' Negative pads shrink a span. A span that would end before it starts
 #' disappears, and an instant disappears under any negative total pad
-#' (`before + after < 0`). Ends at `-Inf` or `Inf` stay where they are. Padded
+#' (`before + after < 0`). Ends at `-Inf` or `Inf` stay where they are; a
+#' finite end that padding would push to `-Inf` or `Inf` is refused, naming its
+#' element, since an infinite end means an unbounded span. Padded
 #' spans that come to meet are joined, so each result element is in normal
 #' form. Missing elements stay missing; an element left without spans is
 #' empty.
@@ -60,11 +62,11 @@ span_pad <- function(x, before = 0, after = 0) {
   a <- seconds_arg(after, "after", call, finite = TRUE)
   ba <- recycle_lengths(o$n, b, a, c("before", "after"), call)
   args <- o$args
-  rec <- switch(o$kind,
+  rec <- routine(switch(o$kind,
     spanset = spanset_pad_cpp(args$size, args$starts, args$ends, ba[[1]], ba[[2]]),
     intvl = intvl_pad_cpp(args$start, args$span, ba[[1]], ba[[2]]),
     point = point_pad_cpp(args$x, ba[[1]], ba[[2]])
-  )
+  ), call)
   new_spanset_record(rec, o$tzone)
 }
 

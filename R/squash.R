@@ -23,27 +23,42 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' elements that only touch both cover the instant where they meet. An empty
 #' element covers nothing but still counts as an element, so `"all"` over a
 #' vector holding one is empty; elements passed over by `na_rm` do not count.
-#' A repeated position in a group counts as often as it is listed.
 #'
 #' With `gap`, spans of the result that are at most `gap` apart are joined
 #' into one, after `at_least` is applied: `gap = 0` (the default) joins
 #' only spans that touch, as the union always does.
 #'
+#' @section Grouping:
+#' Every argument that groups elements (`by` here and in [span_coverage()]
+#' and [span_splits()], `needles_by` and `haystack_by` of the overlap joins,
+#' `group` of the plots) follows one rule, so the same value is accepted or
+#' refused, and makes the same groups, everywhere. A plain list is position
+#' groups; a data frame groups by its columns together; every other vector
+#' groups by value, compared as a whole (a clock date or a `POSIXlt` by its
+#' time, not as the list it is made of).
+#'
 #' @param x A span set ([spanset()]), an interval vector (lubridate
 #'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
 #'   of points; see [spanset()].
-#' @param by The groups, in one of two forms:
-#'   * a grouping vector of the size of `x` (a data frame of several grouping
-#'     columns works too): one result element per distinct value, in sorted
-#'     order with a missing value last, strings compared byte by byte (the C
-#'     locale, as `dplyr::arrange()` does) so that the order is the same on
-#'     every machine. That is not the order of `sort(unique(by))`, which
-#'     follows the session's collation (`"bob"` before `"Zed"` there, after
-#'     it here): pair the result with the keys this verb returns
-#'     (`keys = TRUE`), never with a separately sorted vector;
-#'   * a list of integer vectors of positions in `x` (from 1 to its size, any
-#'     order, repeats allowed): one result element per list element, in list
-#'     order. An empty group gives a missing element.
+#' @param by The groups, read by the same rule as every argument that groups
+#'   (see "Grouping" below):
+#'   * a grouping vector of the size of `x`: one result element per distinct
+#'     value, in sorted order with a missing value last, strings compared byte
+#'     by byte (the C locale, as `dplyr::arrange()` does) so that the order is
+#'     the same on every machine; a factor's groups come in the order of its
+#'     levels. That is not the order of `sort(unique(by))`, which follows the
+#'     session's collation (`"bob"` before `"Zed"` there, after it here): pair
+#'     the result with the keys this verb returns (`keys = TRUE`), never with a
+#'     separately sorted vector. Any vector counts, records included: a
+#'     `POSIXlt`, a clock `year_month_day`, a span set;
+#'   * a data frame of grouping columns: one group per distinct row, sorted by
+#'     the columns in turn;
+#'   * a plain `list` (no class) of integer vectors of positions in `x` (from
+#'     1 to its size, any order) that name each element at most once: one
+#'     result element per list element, in list order. An empty group gives a
+#'     missing element. A list that names an element twice is refused, as is
+#'     anything else: to group by several key vectors, put them in a data
+#'     frame.
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
 #' @param gap The longest gap between two spans of the result that still
@@ -136,40 +151,15 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least
   at_least <- check_at_least(at_least, call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  positions <- is.list(by) && !is.data.frame(by)
-  rec <- if (positions) {
-    # The routine checks every position before it reads one, in one pass; only
-    # a refusal goes through the R-level check, for the message users read.
-    tryCatch(
-      routine(if (plain_rule(gap, at_least)) {
-        switch(o$kind,
-          spanset = spanset_squash_by_cpp(a$size, a$starts, a$ends, by, na_rm),
-          intvl = intvl_squash_by_cpp(a$start, a$span, by, na_rm),
-          point = range_squash_by_cpp(a$x, a$x, by, na_rm)
-        )
-      } else {
-        switch(o$kind,
-          spanset = spanset_squash_by_rule_cpp(a$size, a$starts, a$ends, by, na_rm, gap, at_least),
-          intvl = intvl_squash_by_rule_cpp(a$start, a$span, by, na_rm, gap, at_least),
-          point = range_squash_by_rule_cpp(a$x, a$x, by, na_rm, gap, at_least)
-        )
-      }, call),
-      error = function(e) {
-        check_positions(by, o$n, call)
-        stop(e)
-      }
-    )
-  } else {
-    g <- group_runs(by, o$n, call)
-    routine(switch(o$kind,
-      spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap, at_least),
-      intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least),
-      point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least)
-    ), call)
-  }
+  g <- group_rows(by, o$n, "by", "x", call)
+  rec <- routine(switch(o$kind,
+    spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap, at_least),
+    intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least),
+    point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least)
+  ), call)
   res <- new_spanset_record(rec, o$tzone)
   if (!keys) return(res)
-  key <- if (positions) names(by) %||% seq_along(by) else g$keys
+  key <- g$keys
   spans <- vctrs::data_frame(spans = res)
   if (!is.data.frame(key)) {
     key <- list(key)
@@ -190,54 +180,6 @@ key_name <- function(expr) {
   name <- if (is.name(expr)) as.character(expr) else if (is.character(expr) && length(expr) == 1L) expr
   # "spans" is taken by the span sets themselves.
   if (is.null(name) || is.na(name) || !nzchar(name) || name %in% c("spans", "...")) "group" else name
-}
-
-# A grouping vector as the positions of `x` in the order of their groups, with
-# the size of each group: groups in sorted order, a missing value last.
-group_runs <- function(by, n, call) {
-  if (!vctrs::vec_is(by)) {
-    abort_arg(sprintf("`by` must be a grouping vector or a list of positions, not %s.", describe(by)), call)
-  }
-  size <- vctrs::vec_size(by)
-  if (size != n) {
-    abort_arg(sprintf("`by` must have the size of `x` (%s) to group it, not size %s.",
-                      format(n), format(size)), call)
-  }
-  order <- c_order(by)
-  u <- vctrs::vec_unrep(vctrs::vec_slice(by, order))
-  list(order = order, runs = u$times, keys = u$key)
-}
-
-# The order of `by` with strings compared byte by byte (the C locale), so that
-# groups come out the same on every machine; base R's radix order does that.
-c_order <- function(by) {
-  p <- vctrs::vec_proxy_order(by)
-  if (is.data.frame(p)) return(do.call(order, c(unname(as.list(p)), list(method = "radix"))))
-  if (is.list(p)) return(vctrs::vec_order(by))
-  order(p, method = "radix")
-}
-
-check_positions <- function(by, n, call) {
-  ok_type <- vapply(by, function(p) is.integer(p) || is.double(p), logical(1))
-  if (!all(ok_type)) {
-    g <- which(!ok_type)[[1]]
-    abort_arg(sprintf("`by[[%d]]` must be a vector of positions, not %s.", g, describe(by[[g]])), call)
-  }
-  all_pos <- unlist(by, use.names = FALSE) %||% integer()
-  # Reading outside `x` would be out of bounds for the routine, so every
-  # position is checked here, whole numbers only.
-  bad <- is.na(all_pos) | all_pos < 1 | all_pos > n | all_pos != trunc(all_pos)
-  if (any(bad)) {
-    first <- which(bad)[[1]]
-    ends <- cumsum(lengths(by))
-    g <- which(ends >= first)[[1]]
-    j <- first - (ends[g] - length(by[[g]]))
-    abort_arg(sprintf("`by[[%d]][%d]` must be a position in `x`, from 1 to %s, not %s.",
-                      g, j, format(n), format(all_pos[[first]])), call)
-  }
-  needs_int <- !vapply(by, is.integer, logical(1))
-  by[needs_int] <- lapply(by[needs_int], as.integer)
-  unname(by)
 }
 
 # `gap` as seconds: one length of time, not missing, at least 0.

@@ -5,8 +5,9 @@
 #    keyed tables, the keying counted in its time as a user would pay it;
 #  - direction = "any" against IRanges::nearest(), and against
 #    ivs::iv_locate_precedes() + iv_locate_follows() when ivs is installed;
-# then how the join scales from 1e5 to 1e7 needles against haystack elements
-# of several spans, next to span_locate_overlaps() on the same data.
+# then 100 needles of 1e6 spans each against 1,000 elements, "any" against
+# "after"; then how the join scales from 1e5 to 1e7 needles against haystack
+# elements of several spans, next to span_locate_overlaps() on the same data.
 #
 #   R_LIBS=<lib with chronoset> Rscript bench/nearest.R [1e6]
 #
@@ -137,10 +138,33 @@ if (has_ivs) {
   cat(")\n  ivs is not installed: no comparison with iv_locate_precedes()/iv_locate_follows()\n")
 }
 
+rm(H, Q, at, q_ir, h_ir, y0, x0, ours_any)
+
+# ---- few needles of many spans -------------------------------------------------
+# 100 needles of 1e6 spans each (a day of ten-second readings, say) against
+# 1,000 one-span haystack elements, all after them: "any" gives what "after"
+# gives, and must not cost much more than it, although "after" reads only
+# each needle's first start and last end.
+long_needles <- function(n, k) {
+  starts <- lapply(seq_len(n), function(i) i * 1e9 + seq(0, by = 10, length.out = k))
+  new_spanset_record(list(size = rep(as.integer(k), n), starts = starts,
+                          ends = lapply(starts, function(s) s + 5)), "UTC")
+}
+new_spanset_record <- getFromNamespace("new_spanset_record", "chronoset")
+L <- long_needles(100, 1e6)
+hs <- 2e11 + sort(sample.int(1e6, 1000)) * 100
+LH <- spanset(utc(hs), utc(hs + 50))
+stopifnot(identical(span_locate_nearest(L, LH), span_locate_nearest(L, LH, direction = "after")))
+long <- c(any = time_s(span_locate_nearest(L, LH), 3),
+          after = time_s(span_locate_nearest(L, LH, direction = "after"), 3))
+cat(sprintf("\n100 needles of 1e6 spans, 1,000 haystack elements: any %.3f s, after %.3f s (any / after %.2f)\n",
+            long[["any"]], long[["after"]], long[["any"]] / long[["after"]]))
+rm(L, LH)
+invisible(gc(FALSE))
+
 # ---- scaling -----------------------------------------------------------------
 # Haystack elements of four spans (fewer where they meet), one-span needles,
 # the same density at every size.
-rm(H, Q, at, q_ir, h_ir, y0, x0, ours_any)
 if ("1e6" %in% commandArgs(TRUE)) quit(save = "no")
 cat("\nscaling, ns per needle (haystack elements of up to 4 spans):\n")
 cat("  needles  spans   any    before  after   span_locate_overlaps\n")

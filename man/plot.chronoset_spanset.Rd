@@ -17,9 +17,11 @@ autoplot.chronoset_spanset(object, ..., group = NULL, fill = "steelblue")
 \item{...}{For \code{plot()}: further graphical parameters, such as \code{main} and
 \code{xlab}, passed to \code{\link[=plot.default]{plot.default()}}. For \code{autoplot()}: not used.}
 
-\item{group}{\code{NULL} (the default) for one row per element, or a grouping
-vector of the size of \code{x}: one row per distinct value, in sorted order,
-with the spans of all its elements.}
+\item{group}{\code{NULL} (the default) for one row per element, or the groups
+as \code{by} of \code{\link[=span_squash_by]{span_squash_by()}} reads them: a grouping vector of the size of
+\code{x} or a data frame (one row per distinct value, in sorted order), or a
+plain list of position groups that places every element once (one row per
+group, in list order); each row holds the spans of all its elements.}
 
 \item{fill}{The colour of the bars and points.}
 }

@@ -17,7 +17,8 @@ local midnight (the last period of a day is shorter when the day is not
 a multiple of them).}
 
 \item{tzone}{The time zone of the calendar, a single string; \code{NULL} (the
-default) takes the time zone of \code{x}, and \code{""} is the session's zone.}
+default) takes the time zone of \code{x}, and \code{""} is the session's zone, read
+as in \code{\link[=span_recurring]{span_recurring()}}.}
 
 \item{week_start}{The ISO weekday on which weeks begin, 1 (Monday, the
 default) to 7 (Sunday), as lubridate's \code{week_start}. Only used with
@@ -48,11 +49,14 @@ add up to \code{\link[=span_length]{span_length()}} of the element and their uni
 Periods follow the local clock in \code{tzone}, so a day lasts 23, 24 or 25
 hours. A period whose local start the clocks skip begins when they resume
 (the day of 2018-11-04 in America/Sao_Paulo begins at 01:00); one whose
-local start occurs twice begins at the first of the two instants (as
-\code{nonexistent = "roll-forward"} and \code{ambiguous = "earliest"} in
-\code{\link[=span_recurring]{span_recurring()}}). Periods that the clocks skip entirely, such as the
-hour from 02:00 on the day summer time begins, hold no time and give no
-rows.
+local start occurs twice begins, for days and longer periods, at the first
+of the two instants (as \code{nonexistent = "roll-forward"} and
+\code{ambiguous = "earliest"} in \code{\link[=span_recurring]{span_recurring()}}). Periods shorter than a
+day begin at each of the two instants: the hour the clocks repeat when
+they go back is two periods of an hour, so 2024-11-03 in America/New_York
+has 25 hours, as \code{lubridate::floor_date()} counts them, and no quarter hour
+lasts 75 minutes. Periods that the clocks skip entirely, such as the hour
+from 02:00 on the day summer time begins, hold no time and give no rows.
 
 Missing and empty elements give no rows. Spans that reach \code{-Inf} or \code{Inf}
 have no period; intersect them with a finite window first (see

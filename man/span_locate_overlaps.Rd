@@ -58,10 +58,13 @@ position, and \code{"any"} whichever match is found first, which is the
 cheapest.}
 
 \item{needles_by, haystack_by}{Keys of the elements of \code{needles} and
-\code{haystack}, one per element: an atomic vector, or a data frame for keys
-of several columns. Given together (or \code{needles_by} alone in a
-self-join), they restrict matches to equal keys; \code{NULL} (the default)
-joins the whole vectors.}
+\code{haystack}, one per element: a vector of any kind, or a data frame for
+keys of several columns (see "Grouping" in \code{\link[=span_squash_by]{span_squash_by()}}). Given
+together (or \code{needles_by} alone in a self-join), they restrict matches to
+equal keys; \code{NULL} (the default) joins the whole vectors. Both may
+instead be plain lists of position groups, of the same length: group \code{g}
+of the needles then meets only group \code{g} of the haystack, and an element
+in no group matches nothing.}
 }
 \value{
 \code{span_locate_overlaps()}: a data frame with integer columns

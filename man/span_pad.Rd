@@ -39,7 +39,9 @@ and an instant on the edge of a span is part of it.
 
 Negative pads shrink a span. A span that would end before it starts
 disappears, and an instant disappears under any negative total pad
-(\code{before + after < 0}). Ends at \code{-Inf} or \code{Inf} stay where they are. Padded
+(\code{before + after < 0}). Ends at \code{-Inf} or \code{Inf} stay where they are; a
+finite end that padding would push to \code{-Inf} or \code{Inf} is refused, naming its
+element, since an infinite end means an unbounded span. Padded
 spans that come to meet are joined, so each result element is in normal
 form. Missing elements stay missing; an element left without spans is
 empty.

@@ -24,10 +24,15 @@ seconds after midnight as numbers, \code{difftime} or hms values.}
 both included. \code{start} after \code{end} gives an empty element.}
 
 \item{days}{ISO weekdays on which windows begin, 1 (Monday) to 7 (Sunday):
-one integer vector for all rows, or a list with one vector per row.}
+one integer vector for all rows, or a list with one vector per row (a
+list column such as a tibble holds, \code{vctrs::list_of()}, too). A data
+frame is refused.}
 
 \item{tzone}{The time zone of the local times, a single string; \code{""} is
-the session's time zone.}
+the session's time zone: \code{TZ} when set (a zone name, or the
+\code{":America/New_York"} form), else the system's. A session zone the time
+zone database does not know, such as a POSIX rule string
+(\code{"EST5EDT,M3.2.0,M11.1.0"}), is refused: set \code{TZ} to a zone name.}
 
 \item{nonexistent, ambiguous}{What a local time that does not exist or that
 occurs twice becomes; see the section above.}

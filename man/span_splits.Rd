@@ -17,10 +17,12 @@ of points (instants); see \code{\link[=spanset]{spanset()}}.}
 \item{bounds}{\code{"[]"} (the default) or \code{"()"}: whether spans are closed
 sets, which cover the moments where they touch, or open ones, as above.}
 
-\item{by}{\code{NULL} (the default), or a grouping vector of the size of \code{x} (a
-data frame of several grouping columns works too): groups in sorted
-order with a missing value last, strings compared byte by byte, as in
-\code{\link[=span_squash_by]{span_squash_by()}}.}
+\item{by}{\code{NULL} (the default), or the groups, read as \code{by} of
+\code{\link[=span_squash_by]{span_squash_by()}} reads them: a grouping vector of the size of \code{x} (groups
+in sorted order with a missing value last, strings compared byte by byte,
+factors in level order), a data frame of grouping columns, or a plain
+list of position groups (in list order) that name each element at most
+once.}
 }
 \value{
 \code{span_splits()}: a span-set vector in the time zone of \code{x}, one

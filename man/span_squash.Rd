@@ -37,19 +37,26 @@ larger than the elements there are gives an empty result.}
 \item{na.rm}{The same as \code{na_rm}, under the name base R's summaries use;
 when given, it wins.}
 
-\item{by}{The groups, in one of two forms:
+\item{by}{The groups, read by the same rule as every argument that groups
+(see "Grouping" below):
 \itemize{
-\item a grouping vector of the size of \code{x} (a data frame of several grouping
-columns works too): one result element per distinct value, in sorted
-order with a missing value last, strings compared byte by byte (the C
-locale, as \code{dplyr::arrange()} does) so that the order is the same on
-every machine. That is not the order of \code{sort(unique(by))}, which
-follows the session's collation (\code{"bob"} before \code{"Zed"} there, after
-it here): pair the result with the keys this verb returns
-(\code{keys = TRUE}), never with a separately sorted vector;
-\item a list of integer vectors of positions in \code{x} (from 1 to its size, any
-order, repeats allowed): one result element per list element, in list
-order. An empty group gives a missing element.
+\item a grouping vector of the size of \code{x}: one result element per distinct
+value, in sorted order with a missing value last, strings compared byte
+by byte (the C locale, as \code{dplyr::arrange()} does) so that the order is
+the same on every machine; a factor's groups come in the order of its
+levels. That is not the order of \code{sort(unique(by))}, which follows the
+session's collation (\code{"bob"} before \code{"Zed"} there, after it here): pair
+the result with the keys this verb returns (\code{keys = TRUE}), never with a
+separately sorted vector. Any vector counts, records included: a
+\code{POSIXlt}, a clock \code{year_month_day}, a span set;
+\item a data frame of grouping columns: one group per distinct row, sorted by
+the columns in turn;
+\item a plain \code{list} (no class) of integer vectors of positions in \code{x} (from
+1 to its size, any order) that name each element at most once: one
+result element per list element, in list order. An empty group gives a
+missing element. A list that names an element twice is refused, as is
+anything else: to group by several key vectors, put them in a data
+frame.
 }}
 
 \item{keys}{\code{FALSE} (the default) or \code{TRUE}: whether \code{span_squash_by()}
@@ -87,12 +94,22 @@ point, however many of its spans reach it, and spans are closed, so two
 elements that only touch both cover the instant where they meet. An empty
 element covers nothing but still counts as an element, so \code{"all"} over a
 vector holding one is empty; elements passed over by \code{na_rm} do not count.
-A repeated position in a group counts as often as it is listed.
 
 With \code{gap}, spans of the result that are at most \code{gap} apart are joined
 into one, after \code{at_least} is applied: \code{gap = 0} (the default) joins
 only spans that touch, as the union always does.
 }
+\section{Grouping}{
+
+Every argument that groups elements (\code{by} here and in \code{\link[=span_coverage]{span_coverage()}}
+and \code{\link[=span_splits]{span_splits()}}, \code{needles_by} and \code{haystack_by} of the overlap joins,
+\code{group} of the plots) follows one rule, so the same value is accepted or
+refused, and makes the same groups, everywhere. A plain list is position
+groups; a data frame groups by its columns together; every other vector
+groups by value, compared as a whole (a clock date or a \code{POSIXlt} by its
+time, not as the list it is made of).
+}
+
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 x <- spanset(t(c("09:00", "10:00", "13:00", "14:00")), t(c("10:00", "11:30", "15:00", "14:30")))

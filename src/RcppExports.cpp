@@ -1468,6 +1468,17 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// position_groups_cpp
+Rcpp::List position_groups_cpp(chronoset::ListArg by, double n);
+RcppExport SEXP _chronoset_position_groups_cpp(SEXP bySEXP, SEXP nSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
+    Rcpp::traits::input_parameter< double >::type n(nSEXP);
+    rcpp_result_gen = Rcpp::wrap(position_groups_cpp(by, n));
+    return rcpp_result_gen;
+END_RCPP
+}
 // tzone_is_valid_cpp
 Rcpp::LogicalVector tzone_is_valid_cpp(chronoset::StringArg tzone);
 RcppExport SEXP _chronoset_tzone_is_valid_cpp(SEXP tzoneSEXP) {
@@ -1612,6 +1623,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 8},
     {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 7},
     {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 7},
+    {"_chronoset_position_groups_cpp", (DL_FUNC) &_chronoset_position_groups_cpp, 2},
     {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
     {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
     {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},

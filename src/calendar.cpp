@@ -405,10 +405,21 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
   int kl = 0, ks = 0;
   // Period boundaries: a local start the clocks skip begins the period when
   // they resume; one they show twice begins it the first time.
+  // Periods that start at each showing of a boundary are walked in UTC: B is
+  // then the period's UTC start itself.
+  constexpr bool utc_walk = Periods::kEachOccurrence;
   auto sys = [&](double B) {
+    if constexpr (utc_walk) return B;
     double out = 0;
     zone.to_sys(B, ks, out);
     return out;
+  };
+  auto next_of = [&](double B) {
+    if constexpr (utc_walk) {
+      return periods.next_sys(zone, B, ks);
+    } else {
+      return periods.next(B);
+    }
   };
   // The current period [P, Pn), of local start B. Elements in time order
   // mostly begin in the period where the one before began or ended, and
@@ -451,17 +462,23 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
         } else {
           // The period that holds s: the one its local time names, moved
           // to the one whose boundaries (as resolved) bracket it.
-          B = periods.floor(zone.to_local(s, kl));
-          P = sys(B);
-          while (P > s) {
-            B = periods.floor(B - 1);
+          if constexpr (utc_walk) {
+            B = periods.floor_sys(zone, s, kl);
+            P = B;
+            Pn = next_of(B);
+          } else {
+            B = periods.floor(zone.to_local(s, kl));
             P = sys(B);
-          }
-          Pn = sys(periods.next(B));
-          while (Pn <= s) {
-            B = periods.next(B);
-            P = Pn;
+            while (P > s) {
+              B = periods.floor(B - 1);
+              P = sys(B);
+            }
             Pn = sys(periods.next(B));
+            while (Pn <= s) {
+              B = periods.next(B);
+              P = Pn;
+              Pn = sys(periods.next(B));
+            }
           }
           Bs = B;
           Ps = P;
@@ -484,9 +501,9 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
         } else {
           memo.from = B;
           do {
-            B = periods.next(B);
+            B = next_of(B);
             P = Pn;
-            Pn = sys(periods.next(B));
+            Pn = sys(next_of(B));
           } while (Pn <= P);
           memo.B = B;
           memo.P = P;

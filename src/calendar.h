@@ -114,7 +114,14 @@ class ZoneTable {
 // floor(L): the local start of the period that holds local time L;
 // next(B): the local start of the period after the one starting at B.
 
+// Periods shorter than a day start at every moment the clocks show a
+// boundary, each time they show it: the hour the clocks repeat when they go
+// back is two periods, as it is two hours. So they are walked in UTC, by
+// floor_sys() and next_sys(), rather than through one UTC time per local
+// boundary as longer periods are. A boundary the clocks skip still begins the
+// period when they resume.
 struct SubDayPeriods {
+  static constexpr bool kEachOccurrence = true;
   double step;  // divides the day from each local midnight; the last may be short
   double floor(double L) const {
     const double d = std::floor(L / kDay) * kDay;
@@ -125,14 +132,51 @@ struct SubDayPeriods {
     const double r = B - d + step;
     return r >= kDay ? d + kDay : d + r;
   }
+
+  // The latest boundary at or before UTC second t; k is the caller's cursor.
+  double floor_sys(const ZoneTable& z, double t, int& k) const {
+    if (t < z.begin[k] || t >= z.end[k]) k = z.seek_sys(t);
+    int s = k;
+    double L = t + z.offset[s];
+    for (;;) {
+      const double B = floor(L);
+      if (B >= z.local_begin[s] || s == 0) return B - z.offset[s];
+      // A boundary in the gap the clocks skipped begins when they resume.
+      if (B >= z.local_end[s - 1]) return z.begin[s];
+      // Otherwise the last boundary shown before this stretch began.
+      --s;
+      L = std::nextafter(z.local_end[s], R_NegInf);
+    }
+  }
+
+  // The earliest boundary after UTC second P.
+  double next_sys(const ZoneTable& z, double P, int& k) const {
+    if (P < z.begin[k] || P >= z.end[k]) k = z.seek_sys(P);
+    int s = k;
+    double Bn = next(floor(P + z.offset[s]));
+    while (Bn >= z.local_end[s] && s + 1 < z.n) {
+      const double resume = z.local_begin[s + 1];
+      ++s;
+      // Skipped boundaries begin the period when the clocks resume; when
+      // they go back, the first boundary shown again comes next.
+      if (resume > z.local_end[s - 1]) {
+        if (Bn <= resume) return z.begin[s];
+      } else {
+        Bn = floor(resume) == resume ? resume : next(floor(resume));
+      }
+    }
+    return Bn - z.offset[s];
+  }
 };
 
 struct DayPeriods {
+  static constexpr bool kEachOccurrence = false;
   double floor(double L) const { return std::floor(L / kDay) * kDay; }
   double next(double B) const { return B + kDay; }
 };
 
 struct WeekPeriods {
+  static constexpr bool kEachOccurrence = false;
   int week_start;  // ISO weekday on which weeks begin
   double floor(double L) const {
     const double d = std::floor(L / kDay);
@@ -144,6 +188,7 @@ struct WeekPeriods {
 
 // Months, quarters (3) and years (12), aligned on January.
 struct MonthPeriods {
+  static constexpr bool kEachOccurrence = false;
   int step;
   double floor(double L) const;
   double next(double B) const;

@@ -59,6 +59,70 @@ void gather(const PointVectorView& view, bool, std::vector<TaggedSpan>& out) {
   add_work(static_cast<std::size_t>(n));
 }
 
+// Needles for "either side": only the spans that can be nearest to some
+// haystack span. Those are each element's first and last span, and for every
+// haystack span starting inside the element's hull, the element's spans on
+// either side of that start (one of which meets it, if any does). Whatever
+// lies between them is farther from everything than they are, and a pair
+// that meets is found through one of its meeting spans as well as through
+// all. So an element of many spans among few haystack spans costs a
+// search per haystack span, not a span written and sorted per span of its
+// own, and the walk over the kept spans gives what the walk over all gives.
+// `hs` must be sorted by start.
+void gather_near(const SpansetVectorView& view, const std::vector<TaggedSpan>& hs,
+                 std::vector<TaggedSpan>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
+  out.clear();
+  out.reserve(static_cast<std::size_t>(n));
+  auto start_less = [](double v, const TaggedSpan& h) { return v < h.start; };
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    add_work(work_of(e));
+    if (e.is_na || e.size == 0) continue;
+    const int k = e.size;
+    bool bad = false;
+    for (int j = 0; j < k; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
+    if (bad) {
+      for (int j = 0; j < k; ++j) {
+        if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
+        if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
+      }
+    }
+    const int elt = static_cast<int>(i);
+    // Haystack spans starting in (first start, last end].
+    std::size_t lo = 0, hi = 0;
+    if (k > 2) {
+      lo = static_cast<std::size_t>(std::upper_bound(hs.begin(), hs.end(), e.starts[0], start_less) - hs.begin());
+      hi = static_cast<std::size_t>(std::upper_bound(hs.begin() + lo, hs.end(), e.ends[k - 1], start_less) -
+                                    hs.begin());
+    }
+    // Searching beats reading only while the haystack spans inside are few.
+    if (k <= 2 || (hi - lo) >= static_cast<std::size_t>(k) / 32) {
+      for (int j = 0; j < k; ++j) out.emplace_back(e.starts[j], e.ends[j], elt);
+      continue;
+    }
+    int last = 0;
+    out.emplace_back(e.starts[0], e.ends[0], elt);
+    for (std::size_t q = lo; q < hi; ++q) {
+      // The last span starting at or before this haystack start, and the next.
+      const int at = static_cast<int>(std::upper_bound(e.starts, e.starts + k, hs[q].start) - e.starts) - 1;
+      for (int j = at; j <= at + 1 && j < k; ++j) {
+        if (j > last) {
+          out.emplace_back(e.starts[j], e.ends[j], elt);
+          last = j;
+        }
+      }
+    }
+    if (k - 1 > last) out.emplace_back(e.starts[k - 1], e.ends[k - 1], elt);
+    add_work(hi - lo);
+  }
+}
+
+void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, std::vector<TaggedSpan>& out) {
+  gather(view, false, out);
+}
+
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
 void sort_by_start(std::vector<TaggedSpan>& a) {
@@ -118,6 +182,39 @@ Columns alloc_columns(R_xlen_t rows) {
   return Columns{INTEGER(nd), INTEGER(hs), REAL(ds), make_nearest_frame(nd, hs, ds, rows)};
 }
 
+// The smallest and largest element among the haystack spans before each
+// point of the sorted order and from it on: the ties of a needle at infinite
+// distance, which can be every span on one side. Built only when such a
+// needle turns up.
+struct Extremes {
+  std::vector<int>& pre_min;  // over spans [0, p]
+  std::vector<int>& pre_max;
+  std::vector<int>& suf_min;  // over spans [p, m)
+  std::vector<int>& suf_max;
+  bool built;
+};
+
+void build_extremes(const std::vector<TaggedSpan>& hs, Extremes& ext) {
+  if (ext.built) return;
+  const std::size_t m = hs.size();
+  ext.pre_min.resize(m);
+  ext.pre_max.resize(m);
+  ext.suf_min.resize(m);
+  ext.suf_max.resize(m);
+  for (std::size_t p = 0; p < m; ++p) {
+    const int e = hs[p].elt;
+    ext.pre_min[p] = p == 0 ? e : std::min(e, ext.pre_min[p - 1]);
+    ext.pre_max[p] = p == 0 ? e : std::max(e, ext.pre_max[p - 1]);
+  }
+  for (std::size_t p = m; p-- > 0;) {
+    const int e = hs[p].elt;
+    ext.suf_min[p] = p + 1 == m ? e : std::min(e, ext.suf_min[p + 1]);
+    ext.suf_max[p] = p + 1 == m ? e : std::max(e, ext.suf_max[p + 1]);
+  }
+  add_work(2 * m);
+  ext.built = true;
+}
+
 template <Multiple Mode>
 SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
                 double max_distance, bool keep) {
@@ -143,11 +240,15 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
     const double d = a > e ? a - e : 0.0;
     if (!(d <= max_distance)) continue;
     const int i = ns[k].elt;
-    lo[i] = static_cast<int>(run);
+    // At an infinite distance every key before the needle ties, not only the
+    // run of the largest one.
+    lo[i] = d == R_PosInf ? 0 : static_cast<int>(run);
     hi[i] = static_cast<int>(p);
     dist[i] = d;
   }
   add_work(ns.size() + m);
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+  std::vector<int>& ties = scratch<int>();
 
   R_xlen_t rows = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -166,16 +267,30 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
       }
       continue;
     }
+    // A run of one key is in haystack order already; ties across keys (at
+    // an infinite distance) are not.
+    const bool across = hs[a].start != hs[b - 1].start;
     if (Mode == kAll) {
+      if (across) {
+        ties.resize(static_cast<std::size_t>(b - a));
+        for (int q = a; q < b; ++q) ties[q - a] = hs[q].elt;
+        std::sort(ties.begin(), ties.end());
+      }
       for (int q = a; q < b; ++q) {
         out.needles[r] = static_cast<int>(i) + 1;
-        out.haystack[r] = hs[q].elt + 1;
+        out.haystack[r] = (across ? ties[q - a] : hs[q].elt) + 1;
         out.distance[r++] = dist[i];
       }
       add_work(static_cast<std::size_t>(b - a));
     } else {
+      int pick = Mode == kLast ? hs[b - 1].elt : hs[a].elt;
+      if (across) {
+        // Only a prefix [0, b) ties this way.
+        build_extremes(hs, ext);
+        pick = Mode == kLast ? ext.pre_max[b - 1] : ext.pre_min[b - 1];
+      }
       out.needles[r] = static_cast<int>(i) + 1;
-      out.haystack[r] = (Mode == kLast ? hs[b - 1].elt : hs[a].elt) + 1;
+      out.haystack[r] = pick + 1;
       out.distance[r++] = dist[i];
     }
   }
@@ -357,6 +472,7 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
 
   // Second pass: the spans of needles that meet nothing, where they reach the
   // needle's distance, name its matches.
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
   for (std::size_t k = 0; k < nn; ++k) {
     if ((k & 4095) == 4095) add_work(4096);
     const int i = ns[k].elt;
@@ -365,6 +481,26 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
     if (d == 0 || !(d <= max_distance)) continue;
     const double a = ns[k].start, b = ns[k].end;
     const std::size_t q = static_cast<std::size_t>(at[k]);
+    if (d == R_PosInf) {
+      // An infinite gap to the nearest span is an infinite gap to every span
+      // on that side: all of them tie, not only the ones holding the extreme
+      // end or start.
+      const bool before = q > 0 && a - px.max_end[q - 1] == d;
+      const bool after = q < m && hs[q].start - b == d;
+      if (Mode == kAll) {
+        const std::size_t from = before ? 0 : q, to = after ? m : q;
+        for (std::size_t s = from; s < to; ++s) {
+          pn.push_back(i);
+          ph.push_back(hs[s].elt);
+        }
+        add_work(to - from + 1);
+      } else {
+        build_extremes(hs, ext);
+        if (before) choose<Mode>(pick[i], ext.pre_min[q - 1], ext.pre_max[q - 1]);
+        if (after) choose<Mode>(pick[i], ext.suf_min[q], ext.suf_max[q]);
+      }
+      continue;
+    }
     if (q > 0 && a - px.max_end[q - 1] == d) {
       const int h = px.holder[q - 1];
       if (Mode == kAll) {
@@ -468,8 +604,13 @@ SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringAr
   const Direction dir = parse_direction(direction);
   std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
   std::vector<TaggedSpan>& hs = scratch<TaggedSpan>();
-  gather(x, dir != kEither, ns);
   gather(y, dir != kEither, hs);
+  if (dir == kEither) {
+    sort_by_start(hs);
+    gather_near(x, hs, ns);
+  } else {
+    gather(x, true, ns);
+  }
   const R_xlen_t n = x.length();
   switch (parse_multiple(multiple)) {
     case kFirst:

@@ -13,6 +13,11 @@ void stop_pair_lengths(const PairNames& nm, R_xlen_t n1, R_xlen_t n2) {
        static_cast<long long>(n2), n2 == 1 ? "" : "s", nm.first, static_cast<long long>(n1));
 }
 
+void stop_pad_overflow(R_xlen_t i, double end) {
+  stop("`x[%lld]` padded would %s at %s: its finite times would become unbounded. Pad by less.",
+       static_cast<long long>(i) + 1, end > 0 ? "end" : "start", end > 0 ? "Inf" : "-Inf");
+}
+
 namespace {
 
 constexpr PairNames kPads{"before", "after"};

@@ -24,6 +24,7 @@ struct LengthPair {
 
 [[noreturn]] void stop_length_not_allowed(const char* name, R_xlen_t i, double value, bool finite);
 [[noreturn]] void stop_pair_lengths(const PairNames& nm, R_xlen_t n1, R_xlen_t n2);
+[[noreturn]] void stop_pad_overflow(R_xlen_t i, double end);
 
 // Checked in full before any span is written: a NaN (or, for pads, an
 // infinity, which would meet an infinite end as NaN) is refused naming its
@@ -62,13 +63,17 @@ class LengthPairView {
 // One that would end before it starts is gone; so is an instant under a
 // negative total pad, also where rounding (or an infinite end) would keep its
 // two ends equal.
+// A finite end pushed past the largest double would become an infinite one,
+// which means "unbounded" here, not "late": refused, naming the element.
 struct Pad {
   template <class E>
-  void operator()(const E& x, const LengthPair& p, SpansetBuffer& out) const {
+  void operator()(const E& x, const LengthPair& p, SpansetBuffer& out, R_xlen_t i) const {
     const double before = p.a, after = p.b;
     const bool shrinks = before + after < 0;
     for (Pieces q(x); q.next();) {
       const double s = q.start - before, e = q.end + after;
+      if (std::isinf(s) && std::isfinite(q.start)) stop_pad_overflow(i, s);
+      if (std::isinf(e) && std::isfinite(q.end)) stop_pad_overflow(i, e);
       if (s > e || (shrinks && q.start == q.end)) continue;
       out.join_span(s, e);
     }
@@ -80,7 +85,7 @@ struct Pad {
 // -Inf and Inf, where end - start would be NaN.
 struct Filter {
   template <class E>
-  void operator()(const E& x, const LengthPair& p, SpansetBuffer& out) const {
+  void operator()(const E& x, const LengthPair& p, SpansetBuffer& out, R_xlen_t) const {
     const double lo = p.a, hi = p.b;
     for (Pieces q(x); q.next();) {
       const double len = q.start == q.end ? 0 : q.end - q.start;
@@ -90,15 +95,17 @@ struct Filter {
   }
 };
 
+// `x_size` is the size of x before recycling, so that a refusal names the
+// element of x that it is about.
 template <class X, class P, class Op>
-SEXP resize_impl(const X& x, const P& lengths, Op op, R_xlen_t n) {
+SEXP resize_impl(const X& x, const P& lengths, Op op, R_xlen_t n, R_xlen_t x_size) {
   SpansetBuffer out(n, 8);
   for (R_xlen_t i = 0; i < n; ++i) {
     const auto e = x.element(i);
     if (e.is_na) {
       out.add_na_element();
     } else {
-      op(e, lengths.element(i), out);
+      op(e, lengths.element(i), out, x_size == 1 ? 0 : i);
     }
     add_work(work_of(e));
   }
@@ -109,8 +116,9 @@ template <class X, class Op>
 SEXP resize_vector(const X& x, const LengthPairView& lengths, Op op) {
   const R_xlen_t n = common_length(x, lengths);
   if (n == 0) return spanset_result_empty();
+  const R_xlen_t x_size = x.length();
   return with_recycling(x, lengths, n, [&](const auto& x1, const auto& l1, R_xlen_t m) {
-    return resize_impl(x1, l1, op, m);
+    return resize_impl(x1, l1, op, m, x_size);
   });
 }
 

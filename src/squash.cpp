@@ -441,3 +441,78 @@ Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles en
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
 }
+
+// A list of position groups as the runs of one order vector, so that every
+// verb that groups reads them the way it reads a sorted grouping vector.
+// Groups that name a row twice are not refused here but reported, as the
+// first repeat (group, index within it, and the group that named the row
+// first, all 1-based), for the caller's message: a list of key columns
+// (the aggregate() style) is the common way to get here, and the user must
+// hear what was expected rather than a count of rows.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List position_groups_cpp(chronoset::ListArg by, double n) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    if (!(n >= 0 && n <= static_cast<double>(R_XLEN_T_MAX)) || n != std::floor(n)) {
+      stop("`n` must be a whole number of elements, not %s.", number_text(n).c_str());
+    }
+    const R_xlen_t size = static_cast<R_xlen_t>(n);
+    const R_xlen_t G = Rf_xlength(by);
+    // A factor's codes would pass for positions; classed vectors are values.
+    for (R_xlen_t g = 0; g < G; ++g) {
+      if (OBJECT(VECTOR_ELT(by, g))) stop("`by[[%lld]]` must be a plain vector of positions, not a classed one.", (long long)g + 1);
+    }
+    validate_by(by, size);
+    R_xlen_t total = 0;
+    for (R_xlen_t g = 0; g < G; ++g) total += Rf_xlength(VECTOR_ELT(by, g));
+    if (total > INT_MAX) stop("`by` lists %lld positions, more than an order vector can hold.", (long long)total);
+    SEXP order = protect(Rf_allocVector(INTSXP, total));
+    SEXP runs = protect(Rf_allocVector(INTSXP, G));
+    SEXP repeat = protect(Rf_allocVector(INTSXP, 3));
+    int* po = INTEGER(order);
+    int* pr = INTEGER(runs);
+    int* prep = INTEGER(repeat);
+    prep[0] = prep[1] = prep[2] = 0;
+    // The group (1-based) that first named each row; 0 for none yet.
+    std::vector<int>& owner = scratch<int>();
+    owner.assign(static_cast<std::size_t>(size), 0);
+    std::vector<int>& int_copy = scratch<int>();
+    std::vector<double>& double_copy = scratch<double>();
+    R_xlen_t at = 0;
+    for (R_xlen_t g = 0; g < G; ++g) {
+      SEXP v = VECTOR_ELT(by, g);
+      const R_xlen_t m = XLENGTH(v);
+      if (m > INT_MAX) stop("`by[[%lld]]` has more positions than a group can hold.", (long long)g + 1);
+      pr[g] = static_cast<int>(m);
+      auto take = [&](const auto* p) {
+        for (R_xlen_t j = 0; j < m; ++j) {
+          // validate_by has checked every position is a whole number in 1..n.
+          const int x = static_cast<int>(p[j]);
+          int& first = owner[static_cast<std::size_t>(x) - 1];
+          if (first != 0 && prep[0] == 0) {
+            prep[0] = static_cast<int>(g) + 1;
+            prep[1] = static_cast<int>(j) + 1;
+            prep[2] = first;
+          }
+          if (first == 0) first = static_cast<int>(g) + 1;
+          po[at++] = x;
+        }
+      };
+      if (TYPEOF(v) == INTSXP) {
+        take(group_positions(v, int_copy));
+      } else {
+        take(group_positions(v, double_copy));
+      }
+      add_work(1 + static_cast<std::size_t>(m));
+    }
+    SEXP res = protect(Rf_allocVector(VECSXP, 3));
+    SET_VECTOR_ELT(res, 0, order);
+    SET_VECTOR_ELT(res, 1, runs);
+    SET_VECTOR_ELT(res, 2, repeat);
+    SEXP names = protect(Rf_allocVector(STRSXP, 3));
+    SET_STRING_ELT(names, 0, Rf_mkChar("order"));
+    SET_STRING_ELT(names, 1, Rf_mkChar("runs"));
+    SET_STRING_ELT(names, 2, Rf_mkChar("repeated"));
+    Rf_setAttrib(res, R_NamesSymbol, names);
+    return res;
+  }));
+}

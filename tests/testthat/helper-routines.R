@@ -62,6 +62,7 @@ routine_kinds <- local({
       spanset_squash_runs_cpp = c("ss", "runs", "flag", "rule"),
       intvl_squash_runs_cpp = c("iv", "runs", "flag", "rule"),
       range_squash_runs_cpp = c("rg", "runs", "flag", "rule"),
+      position_groups_cpp = c("by", "count"),
       tzone_is_valid_cpp = "str",
       spanset_unnest_cpp = c("ss", "str", "str", "flag"),
       intvl_unnest_cpp = c("iv", "str", "str", "flag"),
@@ -129,6 +130,8 @@ valid_operand <- function(kind, n) {
     dist = list(Inf),
     by = list(list(seq_len(n), c(2L, 1L), integer())),
     num = list(rep(c(60, NA, -1.5), length.out = n)),
+    # the number of rows position groups index
+    count = list(as.double(n)),
     # gap and at_least of a squash, off their defaults
     rule = list(60, 2),
     pads = list(rep(c(60, -1.5, 0), length.out = n), rep(c(-30, 2, 0), length.out = n)),

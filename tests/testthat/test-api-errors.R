@@ -131,11 +131,11 @@ test_that("groups must stay inside x", {
   )
   expect_refusal(
     span_squash_by(x, list(1, "2")),
-    '`by[[2]]` must be a vector of positions, not a character vector.'
+    '`by[[2]]` must be a vector of row positions, not a character vector'
   )
   expect_refusal(
     span_squash_by(x, mean),
-    '`by` must be a grouping vector or a list of positions, not a function.'
+    '`by` must be a grouping vector, a data frame of grouping columns or a plain list of row positions, not a function.'
   )
 })
 

@@ -63,7 +63,7 @@ test_that("one-operand verbs call the routine of their operand kind", {
   skip_if_not_installed("lubridate")
   iv_x <- lubridate::interval(.POSIXct(c(NA, 5, 10, 1, 9), "Asia/Tokyo"), .POSIXct(c(1, 2, 1, 6, 9), "Asia/Tokyo"))
   tz <- "Asia/Tokyo"
-  groups <- list(c(3L, 1L), 2:5, integer())
+  groups <- list(c(3L, 1L), c(2L, 4L, 5L), integer())
   verbs <- list(
     list(span_complement, "complement", list(), list()),
     list(span_invert, "invert", list(), list("hole")),

@@ -125,6 +125,12 @@ test_that("span_recurring() recycles its arguments and reads every form of a tim
   # one weekday set per row; NA among them gives a missing element
   y <- span_recurring("09:00", "10:00", start, start + 13, days = list(1, 6:7, integer(0), NA))
   expect_equal(hours(y), c(2, 4, 0, NA))
+  # a list column, as a tibble holds it, is such a list; a data frame is not
+  plain <- list(1L, 6:7, integer(0), NA_integer_)
+  expect_identical(span_recurring("09:00", "10:00", start, start + 13, days = do.call(vctrs::list_of, plain)),
+                   span_recurring("09:00", "10:00", start, start + 13, days = plain))
+  expect_refusal(span_recurring("09:00", "10:00", start, start + 13, days = data.frame(d = 1:2)),
+                 "`days` must be ISO weekday numbers (1 = Monday to 7 = Sunday) or a list of them, not")
   expect_identical(vctrs::vec_size(span_recurring("09:00", "10:00", start, start[0])), 0L)
   expect_error(span_recurring(c("09:00", "10:00"), "11:00", start, rep(start, 3)),
                class = "vctrs_error_incompatible_size")
@@ -163,6 +169,7 @@ test_that("bad inputs to span_recurring() name the argument and position", {
 # while the next boundary is not after t (where the clocks go back, a period
 # holds the repeated time after its own). Gives its start and the next.
 ref_period <- function(t, tz, unit) {
+  if (unit %in% c("hour", "15 mins")) return(ref_subday_period(t, tz, if (unit == "hour") 60L else 15L))
   nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(t, tz)))
   bound <- function(later) {
     b <- switch(unit,
@@ -186,6 +193,51 @@ ref_period <- function(t, tz, unit) {
   }
   list(start = start, nxt = nxt)
 }
+
+# Periods shorter than a day, from every instant the clocks show a boundary
+# (both showings of a repeated one; a skipped one where the clocks resume),
+# listed for the local hours around each time.
+ref_subday_period <- function(t, tz, minutes) {
+  one <- function(u) {
+    nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(u, tz)))
+    grid <- clock::time_point_floor(nt, "minute", n = minutes) +
+      clock::duration_minutes(minutes * (-(240 %/% minutes):(240 %/% minutes)))
+    b <- unlist(lapply(c("earliest", "latest"), function(amb) {
+      as.double(as.POSIXct(clock::as_zoned_time(clock::as_naive_time(grid), tz,
+                                                nonexistent = "roll-forward", ambiguous = amb)))
+    }))
+    b <- sort(unique(b))
+    c(max(b[b <= u]), min(b[b > u]))
+  }
+  r <- vapply(t, one, numeric(2))
+  list(start = r[1, ], nxt = r[2, ])
+}
+
+test_that("a local time shown twice starts a period each time, as lubridate's floor_date() has it", {
+  skip_if_not_installed("lubridate")
+  cases <- list(
+    list("America/New_York", "2024-11-03", "hour", 25L),
+    list("America/New_York", "2024-11-03", "15 mins", 100L),
+    list("America/New_York", "2024-03-10", "30 mins", 46L),
+    list("Europe/Berlin", "2024-10-27", "hour", 25L),
+    list("Europe/Berlin", "2024-10-27", "15 mins", 100L),
+    list("Europe/Berlin", "2024-03-31", "hour", 23L)
+  )
+  for (case in cases) {
+    tz <- case[[1]]
+    unit <- case[[3]]
+    from <- as.POSIXct(case[[2]], tz = tz)
+    to <- as.POSIXct(as.character(as.Date(case[[2]]) + 1), tz = tz)
+    p <- span_by_period(spanset(from, to), unit)
+    label <- paste(tz, case[[2]], unit)
+    expect_identical(nrow(p), case[[4]], label = label)
+    # every minute of the day lies in the period floor_date() gives it
+    mins <- seq(as.double(from), as.double(to) - 60, by = 60)
+    got <- as.double(p$period)[findInterval(mins, as.double(p$period))]
+    want <- as.double(lubridate::floor_date(.POSIXct(mins, tz), unit))
+    expect_identical(got, want, label = label)
+  }
+})
 
 test_that("span_by_period() cuts every element into pieces that add up to it", {
   skip_if_not_installed("clock")
@@ -263,11 +315,12 @@ test_that("named cases of span_by_period(): midnight, changes of the clocks, wee
   p <- span_by_period(sp)
   expect_identical(format(p$period, "%Y-%m-%d %H:%M"), c("2018-11-03 00:00", "2018-11-04 01:00", "2018-11-05 00:00"))
   expect_identical(p$length / 3600, c(12, 23, 12))
-  # the skipped hour gives no row; the repeated hour is one period of two hours
+  # the skipped hour gives no row; the repeated hour is two periods
   h <- span_by_period(spanset(t("2024-03-31 01:00"), t("2024-03-31 04:00")), "hour")
   expect_identical(format(h$period, "%H:%M"), c("01:00", "03:00"))
   h <- span_by_period(spanset(t("2024-10-27 01:00"), t("2024-10-27 04:00")), "hour")
-  expect_identical(h$length / 3600, c(1, 2, 1))
+  expect_identical(h$length / 3600, c(1, 1, 1, 1))
+  expect_identical(format(h$period, "%H:%M %Z"), c("01:00 CEST", "02:00 CEST", "02:00 CET", "03:00 CET"))
   # weeks begin on week_start; tzone moves the calendar
   w <- spanset(t("2024-03-02 12:00", "UTC"), t("2024-03-05 12:00", "UTC")) # Saturday to Tuesday
   expect_identical(format(span_by_period(w, "week")$period), c("2024-02-26", "2024-03-04"))
@@ -291,4 +344,23 @@ test_that("named cases of span_by_period(): midnight, changes of the clocks, wee
   expect_error(span_by_period(w, "25 hours"), "not \"25 hours\"", fixed = TRUE)
   expect_error(span_by_period(w, tzone = "Mars/Base"), "`tzone` is \"Mars/Base\"", fixed = TRUE)
   expect_error(span_by_period(w, "week", week_start = 0), "`week_start` must be a weekday", fixed = TRUE)
+})
+
+test_that("tzone = \"\" reads the session's zone from TZ, or says why it can't", {
+  skip_if_not_installed("withr")
+  ny <- "America/New_York"
+  x <- spanset(as.POSIXct("2024-11-03 00:00", tz = ny), as.POSIXct("2024-11-04 00:00", tz = ny))
+  rec <- function() span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = "")
+  want_p <- as.double(span_by_period(x, "hour", tzone = ny)$period)
+  want_r <- rec_of(span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = ny))
+  for (tz in c(":America/New_York", "America/New_York")) {
+    withr::local_envvar(TZ = tz)
+    expect_identical(as.double(span_by_period(x, "hour", tzone = "")$period), want_p, label = tz)
+    expect_identical(rec_of(rec()), want_r, label = tz)
+  }
+  withr::local_envvar(TZ = "EST5EDT,M3.2.0,M11.1.0")
+  msg <- 'which the `TZ` environment variable gives as "EST5EDT,M3.2.0,M11.1.0"'
+  expect_refusal(span_by_period(x, "hour", tzone = ""), msg)
+  expect_refusal(span_recurring("09:00", "17:00", as.Date("2024-03-08"), as.Date("2024-03-12"), tzone = ""),
+                 'Set `TZ` to a zone name, such as `Sys.setenv(TZ = "America/New_York")`')
 })

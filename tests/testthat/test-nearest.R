@@ -106,6 +106,29 @@ test_that("nearest joins match all pairs measured one by one", {
   pts <- .POSIXct(sample(c(NA, -Inf, 0:12, Inf), 15, replace = TRUE), "UTC")
   check(pts, rand_spans(12), "points")
   check(rand_spans(12), pts, "points as haystack")
+  # Every finite element is at distance Inf from a needle at an infinity:
+  # all of them tie, on whichever side they lie.
+  finite <- SS(c(0, 10), c(3, 4, 20, 21), c(5, 6))
+  check(.POSIXct(c(Inf, -Inf, 8), "UTC"), finite, "needles at infinities")
+  check(SS(c(Inf, Inf), c(-Inf, -Inf), c(-Inf, -Inf, Inf, Inf)), finite, "instants at infinities")
+  check(finite, SS(c(Inf, Inf), c(-Inf, -Inf), c(Inf, Inf)), "haystack at infinities")
+  expect_identical(span_locate_nearest(.POSIXct(Inf, tz = "UTC"), finite[1:2], multiple = "first")$haystack, 1L)
+  # Elements of many spans among a few haystack spans, some inside their
+  # hulls: only the spans beside each haystack span are walked.
+  set.seed(2203)
+  for (round in 1:10) {
+    many <- lapply(1:4, function(i) {
+      s <- sort(sample(seq(0, 3000, by = 3), 400))
+      as.vector(rbind(s, s + sample(0:1, 400, replace = TRUE)))
+    })
+    few <- lapply(1:4, function(i) {
+      s <- sort(sample(-50:3050, 2))
+      c(s[1], s[1] + sample(0:2, 1), s[2], s[2] + sample(0:2, 1))
+    })
+    needles <- do.call(SS, many)
+    haystack <- do.call(SS, few)
+    check(span_union(needles, needles), span_union(haystack, haystack), paste("many spans, round", round))
+  }
 })
 
 test_that("whole elements count: spans on both sides of a needle", {

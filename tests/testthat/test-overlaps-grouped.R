@@ -237,9 +237,9 @@ test_that("grouping arguments are checked", {
   x <- SS(c(1, 2), c(3, 4), c(5, 6))
   cases <- list(
     list(quote(span_locate_overlaps(x, x, needles_by = 1:2, haystack_by = 1:3)),
-         "`needles_by` must have one key per element of `needles` \\(3\\), not 2"),
+         "`needles_by` must have the size of `needles` \\(3\\) to group it, not size 2"),
     list(quote(span_count_overlaps(x, x, needles_by = 1:3, haystack_by = 1)),
-         "`haystack_by` must have one key per element of `haystack` \\(3\\), not 1"),
+         "`haystack_by` must have the size of `haystack` \\(3\\) to group it, not size 1"),
     list(quote(span_detect_overlaps(x, x, needles_by = 1:3)),
          "`needles_by` is given but `haystack_by` is not"),
     list(quote(span_locate_overlaps(x, x, haystack_by = 1:3)),
@@ -247,11 +247,11 @@ test_that("grouping arguments are checked", {
     list(quote(span_locate_overlaps(x, needles_by = 1:3, haystack_by = 1:3)),
          "`haystack_by` must be NULL in a self-join"),
     list(quote(span_count_overlaps(x, needles_by = 1:4)),
-         "`needles_by` must have one key per element of `needles` \\(3\\), not 4"),
+         "`needles_by` must have the size of `needles` \\(3\\) to group it, not size 4"),
     list(quote(span_locate_overlaps(x, x, needles_by = mean, haystack_by = 1:3)),
-         "`needles_by` must be a vector or a data frame of keys, not a function"),
+         "`needles_by` must be a grouping vector, a data frame of grouping columns or a plain list of row positions, not a function"),
     list(quote(span_coverage(x, by = 1:2)), "`by` must have the size of `x` \\(3\\)"),
-    list(quote(span_splits(x, by = mean)), "`by` must be a grouping vector or a data frame, not a function"),
+    list(quote(span_splits(x, by = mean)), "`by` must be a grouping vector, a data frame of grouping columns or a plain list of row positions, not a function"),
     list(quote(span_splits(x, bounds = "[)")), '`bounds` must be one of "\\[\\]" or "\\(\\)", not "\\[\\)"'),
     list(quote(span_coverage(x, bounds = NA)), "`bounds` must be one of")
   )

@@ -27,7 +27,7 @@ test_that("rows, clipped ends and the labels of rows without spans", {
   expect_identical(d$labels, c("a", "b", "c", "d"))
   expect_equal(d$spans$row, c(2, 1, 2, 4, 4))
   expect_identical(d$status, data.frame(row = 3L, text = "NA"))
-  expect_error(timeline_data(x, 1:2, NULL), "`group` must be a vector of the size of `x` (6), not size 2.",
+  expect_error(timeline_data(x, 1:2, NULL), "`group` must have the size of `x` (6) to group it, not size 2.",
                fixed = TRUE)
 })
 

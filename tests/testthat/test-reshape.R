@@ -29,8 +29,8 @@ test_that("an element counts once where two of its own spans touch", {
   expect_identical(span_squash(y, at_least = 2, gap = 3), SS(c(2, 6)))
   expect_identical(span_squash(y, at_least = 2, gap = 2.5), SS(c(2, 2, 5, 6)))
   expect_identical(span_squash(y, at_least = "all"), SS(numeric(0)))
-  # a repeated position counts as often as it is listed
-  expect_identical(span_squash_by(y, list(c(1, 1), c(2, 3, 3)), at_least = 2),
+  # a repeated element counts as often as it is in the vector
+  expect_identical(span_squash_by(y[c(1, 1, 2, 3, 3)], list(1:2, 3:5), at_least = 2),
                    SS(c(0, 2), c(5, 9)))
 })
 
@@ -171,6 +171,15 @@ test_that("bad at_least, gap, pads and lengths are refused by name", {
   expect_error(span_filter(c(x, x, x), max_length = c(1, 2)), "Can't recycle `max_length` \\(size 2\\) to match `x` \\(size 3\\)",
                class = "vctrs_error_incompatible_size")
   expect_error(span_pad(1:3), "^`x` must be a span set", class = "chronoset_error_arg")
+  # a finite end padded past the largest double would read as unbounded
+  big <- .Machine$double.xmax
+  far <- SS(c(0, 1), c(0, big), c(-Inf, 5))
+  expect_error(span_pad(far, after = big), "^`x\\[2\\]` padded would end at Inf", class = "chronoset_error")
+  expect_error(span_pad(.POSIXct(c(0, -big), "UTC"), before = big), "^`x\\[2\\]` padded would start at -Inf",
+               class = "chronoset_error")
+  expect_error(span_pad(far[2], after = c(0, big)), "^`x\\[1\\]` padded would end at Inf")
+  # ends that are infinite already stay where they are
+  expect_identical(span_pad(far[3], before = big, after = 1), SS(c(-Inf, 6)))
   # the routines guard themselves too
   expect_error(cpp("range_squash_rule_cpp")(1, 2, FALSE, NaN, 1), "`gap` is NaN")
   expect_error(cpp("range_squash_rule_cpp")(1, 2, FALSE, 0, -2), "`at_least` is -2")
