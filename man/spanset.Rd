@@ -109,6 +109,23 @@ time), \code{-infinity}/\code{infinity} for open ends, \code{{}} for an empty el
 with the column type \code{tstzmultirange}; see the vignette for a round trip.
 }
 
+\section{Memory and speed}{
+
+Every element of a span-set vector is two R vectors of its own (starts and
+ends), so building millions of elements is dominated by R's memory
+manager. On the development machine (2 cores), building 1e6 one-span
+elements with \code{spanset()} in a fresh session took 1.1-1.3 s, and a second
+1e6 about as long; 4e6 took 4.6-5.3 s, then 5.3-8.1 s. Started with the
+environment variable \code{R_GC_MEM_GROW=3} (read when R starts: put it in
+\code{.Renviron} or on the command line), R grows its heap in larger steps and
+the same took 0.8-1.0 s and 0.4-0.6 s (4e6: 2.5-3.5 s, then 1.2-1.6 s).
+Tens of millions of one-span rows are best kept as intervals (lubridate
+\code{Interval} or ivs intervals), which every verb takes as they are, with
+span sets built only for results. The verbs themselves are cheap for a long
+schedule recycled against many short elements: each pair costs about the
+size of its shorter element, found in the longer one by search.
+}
+
 \section{Inputs}{
 
 These forms are accepted by the constructors and, wherever a verb takes
