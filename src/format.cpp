@@ -299,6 +299,22 @@ void check_offsets(const SpansetVectorView& view, const Integers& start_offset, 
   }
 }
 
+// "YYYY-MM-DD", `sep`, "hh:mm:ss": the year (at least four digits) as given,
+// `sod` seconds into the day.
+void put_date_time(Writer& w, long long y, int m, int d, char sep, long long sod) {
+  w.digits(y, 4);
+  w.put('-');
+  w.digits(m, 2);
+  w.put('-');
+  w.digits(d, 2);
+  w.put(sep);
+  w.digits(sod / 3600, 2);
+  w.put(':');
+  w.digits(sod / 60 % 60, 2);
+  w.put(':');
+  w.digits(sod % 60, 2);
+}
+
 void iso_split(double t, long long& secs, long long& ticks, int& digits) {
   const double whole = std::floor(t);
   const double frac = t - whole;  // exact once |t| >= 1, and checked below anyway
@@ -345,17 +361,7 @@ void put_iso_value(Writer& w, double t, int offset, bool utc) {
   } else if (y > 9999) {
     w.put('+');
   }
-  w.digits(y, 4);
-  w.put('-');
-  w.digits(m, 2);
-  w.put('-');
-  w.digits(d, 2);
-  w.put('T');
-  w.digits(sod / 3600, 2);
-  w.put(':');
-  w.digits(sod / 60 % 60, 2);
-  w.put(':');
-  w.digits(sod % 60, 2);
+  put_date_time(w, y, m, d, 'T', sod);
   if (digits > 0) {
     w.put('.');
     w.digits(ticks, digits);
@@ -427,17 +433,7 @@ void put_pg_value(Writer& w, double t, int offset, R_xlen_t i) {
   civil_from_days(day, y, m, d);
   const bool bc = y < 1;
   w.put('"');
-  w.digits(bc ? 1 - y : y, 4);
-  w.put('-');
-  w.digits(m, 2);
-  w.put('-');
-  w.digits(d, 2);
-  w.put(' ');
-  w.digits(sod / 3600, 2);
-  w.put(':');
-  w.digits(sod / 60 % 60, 2);
-  w.put(':');
-  w.digits(sod % 60, 2);
+  put_date_time(w, bc ? 1 - y : y, m, d, ' ', sod);
   if (lt.micros != 0) {
     long long us = lt.micros;
     int digits = 6;

@@ -81,14 +81,7 @@ void gather_near(const SpansetVectorView& view, const std::vector<TaggedSpan>& h
     add_work(work_of(e));
     if (e.is_na || e.size == 0) continue;
     const int k = e.size;
-    bool bad = false;
-    for (int j = 0; j < k; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
-    if (bad) {
-      for (int j = 0; j < k; ++j) {
-        if (std::isnan(e.starts[j])) stop_nan_in_element(view.names.starts, i, j);
-        if (std::isnan(e.ends[j])) stop_nan_in_element(view.names.ends, i, j);
-      }
-    }
+    check_no_nan(e, i, view.names);
     const int elt = static_cast<int>(i);
     // Haystack spans starting in (first start, last end].
     std::size_t lo = 0, hi = 0;

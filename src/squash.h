@@ -125,6 +125,18 @@ inline void check_pair_lengths(const Doubles& first, const Doubles& second, cons
   if (n2 > n) stop_second_too_long(nm, n2, n);
 }
 
+// A NaN among an element's spans is an error naming the first one; the spans
+// are read once, and looked at one by one only when there is one.
+inline void check_no_nan(const SetView& e, R_xlen_t i, const SpansetNames& names) {
+  bool bad = false;
+  for (int j = 0; j < e.size; ++j) bad |= (e.starts[j] != e.starts[j]) | (e.ends[j] != e.ends[j]);
+  if (!bad) return;
+  for (int j = 0; j < e.size; ++j) {
+    if (std::isnan(e.starts[j])) stop_nan_in_element(names.starts, i, j);
+    if (std::isnan(e.ends[j])) stop_nan_in_element(names.ends, i, j);
+  }
+}
+
 // Appends the spans of a non-NA span-set element. A NaN among them would break
 // the sort's ordering (and with it the sort's bounds), so it is an error.
 inline void append_checked(Span* out, const SetView& e, R_xlen_t i, const SpansetNames& names) {
