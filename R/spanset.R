@@ -77,12 +77,13 @@ new_spanset_record <- function(rec, tzone) {
 #' @section Memory and speed:
 #' Every element of a span-set vector is two R vectors of its own (starts and
 #' ends), so building millions of elements is dominated by R's memory
-#' manager. On the development machine (2 cores), building 1e6 one-span
-#' elements with `spanset()` in a fresh session took 1.1-1.3 s, and a second
-#' 1e6 about as long; 4e6 took 4.6-5.3 s, then 5.3-8.1 s. Started with the
-#' environment variable `R_GC_MEM_GROW=3` (read when R starts: put it in
+#' manager. On the development machine (2 cores, shared), building 1e6
+#' one-span elements with `spanset()` in a fresh session took 0.9-1.3 s, and a
+#' second 1e6 about as long; 4e6 took 2.6-5.3 s, then 3.5-8.1 s. Started with
+#' the environment variable `R_GC_MEM_GROW=3` (read when R starts: put it in
 #' `.Renviron` or on the command line), R grows its heap in larger steps and
-#' the same took 0.8-1.0 s and 0.4-0.6 s (4e6: 2.5-3.5 s, then 1.2-1.6 s).
+#' the same took 0.55-1.0 s, then 0.2-0.55 s (4e6: 2.5-3.5 s, then
+#' 0.7-1.6 s).
 #' Tens of millions of one-span rows are best kept as intervals (lubridate
 #' `Interval` or ivs intervals), which every verb takes as they are, with
 #' span sets built only for results. The verbs themselves are cheap for a long
