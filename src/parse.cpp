@@ -204,9 +204,10 @@ bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::s
     b[n - 3] = '\0';
     std::size_t k = lead;
     long long y = 0;
-    while (b[k] >= '0' && b[k] <= '9') y = y * 10 + (b[k++] - '0');
+    // At most ten digits, as any year is read: the rewrite below must fit.
+    while (b[k] >= '0' && b[k] <= '9' && k - lead < 11) y = y * 10 + (b[k++] - '0');
     const std::size_t digits = k - lead;
-    if (digits < 4 || y < 1) {
+    if (digits < 4 || digits > 10 || y < 1) {
       fail = "a year of at least 0001 before \"BC\"";
       at = lead;
       return false;

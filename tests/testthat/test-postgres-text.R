@@ -95,3 +95,8 @@ test_that("driver columns of range classes read as they come", {
   expect_identical(as_spanset(one, tzone = "Europe/Berlin"),
                    as_spanset("[2024-03-04 08:00:00+00,2024-03-04 16:00:00+00]", tzone = "Europe/Berlin"))
 })
+
+test_that("a BC year of too many digits is refused, not rewritten", {
+  expect_error(as_spanset(paste0("[", strrep("9", 40), "-01-01 00:00:00+00 BC,)")),
+               "a year of at least 0001 before", class = "chronoset_error_text")
+})
