@@ -82,7 +82,8 @@ distance_args <- function(kind, args) {
 #' @param direction `"any"` (the default), `"before"` or `"after"`: where a
 #'   haystack element must lie relative to the needle, as above.
 #' @param max_distance Pairs farther apart than this are not matches: a
-#'   number of seconds, a `difftime` or a lubridate `Duration`, at least 0.
+#'   number of seconds, a `difftime`, a lubridate `Duration` or text such as
+#'   `"2 hours"`, at least 0.
 #'   The default `Inf` limits nothing.
 #' @param multiple `"all"` (the default) gives a row for every haystack
 #'   element at the smallest distance, ties included; `"first"` and `"last"`
@@ -144,19 +145,9 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
   res
 }
 
-# A distance limit in seconds: a number, a difftime or a Duration, at least 0.
+# A distance limit in seconds, any form of a length of time, at least 0.
 max_distance_seconds <- function(x, call) {
-  secs <- if (isS4(x) && inherits(x, "Duration")) {
-    x@.Data
-  } else if (inherits(x, "difftime")) {
-    as.double(x, units = "secs")
-  } else if ((is.double(x) || is.integer(x)) && !is.object(x)) {
-    x
-  } else {
-    abort_arg(sprintf(
-      "`max_distance` must be a number of seconds, a difftime or a lubridate Duration, not %s.",
-      describe(x)), call)
-  }
+  secs <- duration_arg(x, "max_distance", call)
   if (length(secs) != 1L) {
     abort_arg(sprintf("`max_distance` must be a single length of time, not %d of them.", length(secs)), call)
   }

@@ -376,3 +376,75 @@ routine_error <- function(e, call, x, y) {
   detail <- gsub(paste0("`(x_|y_)", routine_parts), "`\\2", msg)
   abort_arg(sprintf("`%s` is a malformed %s: %s", arg, what, detail), call)
 }
+
+# Lengths of time, read the same way by every argument that takes one: a
+# number of seconds, a difftime, a lubridate Duration, or text such as
+# "30 mins" or "1.5 hours". Gives seconds as a double vector with NA where
+# the value is missing, or NULL for anything that is not a length of time.
+# A day and a week are their fixed 86,400 and 604,800 seconds here; lengths
+# that follow the calendar (lubridate Periods, months, years) have no fixed
+# number of seconds and are told apart by `duration_hint()`.
+duration_seconds <- function(x) {
+  if (isS4(x) && inherits(x, "Duration")) return(as.double(x@.Data))
+  if (inherits(x, "difftime")) return(as.double(x, units = "secs"))
+  if ((is.double(x) || is.integer(x)) && !is.object(x)) return(as.double(x))
+  if (is_unspecified(x)) return(rep(NA_real_, length(x)))
+  if (is.character(x) && !is.object(x)) return(duration_text(x))
+  NULL
+}
+
+duration_units <- c(
+  s = 1, sec = 1, secs = 1, second = 1, seconds = 1,
+  min = 60, mins = 60, minute = 60, minutes = 60,
+  h = 3600, hour = 3600, hours = 3600,
+  d = 86400, day = 86400, days = 86400,
+  w = 604800, week = 604800, weeks = 604800
+)
+
+# "30 mins", "-1.5 hours", "90s": one number and one unit. NA stays NA; any
+# other string makes the whole vector unreadable (NULL), so that the caller's
+# message can show it.
+duration_text <- function(x) {
+  out <- rep(NA_real_, length(x))
+  ok <- !is.na(x)
+  if (!any(ok)) return(out)
+  m <- regmatches(x[ok], regexec(
+    "^ *([+-]?(?:[0-9]+[.]?[0-9]*|[.][0-9]+)(?:[eE][+-]?[0-9]+)?) *([A-Za-z]+) *$", x[ok], perl = TRUE))
+  good <- lengths(m) == 3L
+  unit <- tolower(vapply(m, function(v) if (length(v) == 3L) v[[3]] else "", ""))
+  good <- good & unit %in% names(duration_units)
+  if (!all(good)) return(NULL)
+  num <- as.double(vapply(m, `[[`, "", 2L))
+  out[ok] <- num * duration_units[unit]
+  out
+}
+
+# What to add to the message when a value is not a length of time.
+duration_hint <- function(x) {
+  if (isS4(x) && inherits(x, "Period")) {
+    return(" A Period has no fixed length; use a Duration such as `lubridate::dminutes(30)`.")
+  }
+  if (is.character(x) && !is.object(x)) {
+    bad <- Filter(function(s) is.null(duration_text(s)), x[!is.na(x)])
+    if (!length(bad)) return("")
+    bad <- bad[[1]]
+    cal <- grepl("^ *[+-]?[0-9.]+ *(months?|years?|quarters?)", bad, ignore.case = TRUE)
+    if (cal) {
+      return(sprintf(' "%s" has no fixed length in seconds.', bad))
+    }
+    return(sprintf(' "%s" is not a number followed by a unit from seconds to weeks.', bad))
+  }
+  ""
+}
+
+# The reader with the message every duration argument gives; `period` for the
+# one argument that also takes calendar lengths (and reads them elsewhere).
+duration_arg <- function(x, arg, call, period = FALSE) {
+  secs <- duration_seconds(x)
+  if (is.null(secs)) {
+    forms <- if (period) "a lubridate Duration or Period," else "a lubridate Duration"
+    abort_arg(sprintf('`%s` must be a number of seconds, a difftime, %s or text such as "30 mins", not %s.%s',
+                      arg, forms, describe(x), duration_hint(x)), call)
+  }
+  secs
+}

@@ -33,7 +33,8 @@ reshape_kinds <- c("spanset", "intvl", "point")
 #'   or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`) of points;
 #'   see [spanset()].
 #' @param before,after How far to move each start earlier and each end
-#'   later: a number of seconds, a `difftime` or a lubridate `Duration`, finite
+#'   later: a number of seconds, a `difftime`, a lubridate `Duration` or text
+#'   such as `"30 mins"` (a number and a unit from seconds to weeks), finite
 #'   and not missing. Recycled against `x` and each other by vctrs' rule
 #'   (equal sizes, or size 1), one value per element of `x`.
 #' @param min_length,max_length The shortest and the longest length of a span
@@ -94,26 +95,10 @@ span_filter <- function(x, min_length = 0, max_length = Inf) {
   new_spanset_record(rec, o$tzone)
 }
 
-# A length of time as seconds: a number, a difftime or a lubridate Duration.
-# NA is refused, and with `finite` so are infinite values.
+# A length of time as seconds (see `duration_seconds()`). NA is refused, and
+# with `finite` so are infinite values.
 seconds_arg <- function(x, arg, call, finite) {
-  secs <- if (isS4(x) && inherits(x, "Duration")) {
-    x@.Data
-  } else if (inherits(x, "difftime")) {
-    as.double(x, units = "secs")
-  } else if ((is.double(x) || is.integer(x)) && !is.object(x)) {
-    x
-  } else if (is_unspecified(x)) {
-    rep(NA_real_, length(x))
-  } else {
-    hint <- if (isS4(x) && inherits(x, "Period")) {
-      " A Period has no fixed length; use a Duration such as `lubridate::dminutes(30)`."
-    } else {
-      ""
-    }
-    abort_arg(sprintf("`%s` must be a number of seconds, a difftime or a lubridate Duration, not %s.%s",
-                      arg, describe(x), hint), call)
-  }
+  secs <- duration_arg(x, arg, call)
   secs <- as.double(secs)
   bad <- which(is.na(secs) | (finite & is.infinite(secs)))
   if (length(bad)) {

@@ -30,7 +30,7 @@
 #'
 #' @param x A span set ([spanset()]) or a lubridate `Interval` vector.
 #' @param by The shift: a number of seconds, a `difftime`, a lubridate
-#'   `Duration` or a lubridate `Period`. Recycled against `x` by vctrs' rule
+#'   `Duration`, text such as `"-30 mins"` or a lubridate `Period`. Recycled against `x` by vctrs' rule
 #'   (equal sizes, or one of them of size 1). An `NA` shift gives a missing
 #'   element; an infinite or `NaN` shift is an error.
 #' @return A span-set vector of the common size of `x` and `by`, in the time
@@ -76,19 +76,7 @@ span_shift <- function(x, by) {
 
 # A shift as seconds, NA where it is missing; infinite and NaN shifts refused.
 shift_seconds <- function(by, call) {
-  secs <- if (isS4(by) && inherits(by, "Duration")) {
-    by@.Data
-  } else if (inherits(by, "difftime")) {
-    as.double(by, units = "secs")
-  } else if ((is.double(by) || is.integer(by)) && !is.object(by)) {
-    by
-  } else if (is.logical(by) && !is.object(by) && all(is.na(by))) {
-    rep(NA_real_, length(by))
-  } else {
-    abort_arg(sprintf(
-      "`by` must be a number of seconds, a difftime or a lubridate Duration or Period, not %s.",
-      describe(by)), call)
-  }
+  secs <- duration_arg(by, "by", call, period = TRUE)
   secs <- as.double(secs)
   bad <- which(!is.finite(secs) & !is.na(secs) | is.nan(secs))
   if (length(bad)) {

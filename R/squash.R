@@ -62,8 +62,9 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' @param na_rm `FALSE` (the default) or `TRUE`: whether missing elements are
 #'   passed over rather than making the group's result missing.
 #' @param gap The longest gap between two spans of the result that still
-#'   joins them: a number of seconds, a `difftime` or a lubridate `Duration`,
-#'   at least 0 (may be `Inf`).
+#'   joins them: a number of seconds, a `difftime`, a lubridate `Duration` or
+#'   text such as `"30 mins"` (a number and a unit from seconds to weeks; a
+#'   day is 86,400 seconds), at least 0 (may be `Inf`).
 #' @param at_least How many elements must cover a point for it to be kept: a
 #'   whole number of at least 1 (the default 1 gives the union), or `"all"`
 #'   for every element of the vector or group (the intersection). A number

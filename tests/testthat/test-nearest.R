@@ -200,7 +200,7 @@ test_that("arguments are checked", {
     list(quote(span_locate_nearest(x, x, max_distance = -1)), "`max_distance` must be at least 0, not -1"),
     list(quote(span_locate_nearest(x, x, max_distance = NA_real_)), "`max_distance` must be at least 0, not NA"),
     list(quote(span_locate_nearest(x, x, max_distance = c(1, 2))), "`max_distance` must be a single length of time, not 2"),
-    list(quote(span_locate_nearest(x, x, max_distance = "1 hour")), "`max_distance` must be a number of seconds, a difftime"),
+    list(quote(span_locate_nearest(x, x, max_distance = "1 month")), "\"1 month\" has no fixed length in seconds."),
     list(quote(span_locate_nearest(x, x, no_match = "keep")), "`no_match` must be NA, \"drop\" or \"error\", not \"keep\""),
     list(quote(span_locate_nearest(x, x, no_match = 0L)), "`no_match` must be NA, \"drop\" or \"error\", not an integer"),
     list(quote(span_locate_nearest(x, 1)), "`haystack` must be a span set"),

@@ -56,8 +56,10 @@ test_that("bad shifts are refused, naming `by`", {
     list(c(1, Inf), "`by[2]` is Inf, but a shift must be a finite length of time or NA."),
     list(c(NaN, 1, 1), "`by[1]` is NaN, but a shift must be a finite length of time or NA."),
     list(-Inf, "`by[1]` is -Inf, but a shift must be a finite length of time or NA."),
-    list("1", "`by` must be a number of seconds, a difftime or a lubridate Duration or Period, not a character vector."),
-    list(at("09:00"), "`by` must be a number of seconds, a difftime or a lubridate Duration or Period, not a <POSIXct> object."),
+    list("1", paste('`by` must be a number of seconds, a difftime, a lubridate Duration or Period, or text such as "30 mins",',
+                   'not a character vector. "1" is not a number followed by a unit from seconds to weeks.')),
+    list(at("09:00"), paste('`by` must be a number of seconds, a difftime, a lubridate Duration or Period, or text such as',
+                           '"30 mins", not a <POSIXct> object.')),
     list(1:2, "Can't recycle `x` (size 3) to match `by` (size 2).")
   )
   for (cs in cases) expect_error(span_shift(x, cs[[1]]), cs[[2]], fixed = TRUE)
