@@ -295,13 +295,18 @@ as_spanset <- function(x, ..., tzone = NULL, open_bounds = "close") {
   rlang::check_dots_empty(call = call)
   tzone <- check_tzone_arg(tzone, call)
   refuse_open <- check_open_bounds(open_bounds, call)
-  if (!is.null(tzone)) {
-    # A zone that is named relabels the result, and makes a Date its local
-    # midnight there, as in spanset().
-    res <- as_spanset(local_midnight(x, tzone), open_bounds = open_bounds)
-    attr(res, "tzone") <- tzone
-    return(res)
+  if (is.null(tzone)) {
+    return(spanset_from(x, refuse_open, call))
   }
+  # A zone that is named relabels the result, and makes a Date its local
+  # midnight there, as in spanset().
+  res <- spanset_from(local_midnight(x, tzone), refuse_open, call)
+  attr(res, "tzone") <- tzone
+  res
+}
+
+# as_spanset() past its arguments; errors are raised as the caller's `call`.
+spanset_from <- function(x, refuse_open, call) {
   if (is_spanset(x)) {
     return(x)
   }

@@ -158,3 +158,28 @@ test_that("intervals are refused where only span sets work, or when malformed", 
     '`y` is a malformed Interval: its starts and lengths do not pair up.'
   )
 })
+
+test_that("every exported verb refuses in its own name", {
+  x <- SS(c(0, 60))
+  d <- as.Date("2024-01-01")
+  cases <- alist(
+    as_spanset("garbage", tzone = "UTC"), as_spanset(d, tzone = "Nowhere/None"), as_spanset(1i),
+    spanset("a", d), as_interval(1), as_iv(1),
+    span_by_period(x, "fortnight"), span_by_period(x, tzone = "Nowhere/None"),
+    span_complement(1), span_invert(1), span_sift(1),
+    span_count_overlaps(x, 1), span_detect_overlaps(x, 1), span_locate_overlaps(x, x, type = "z"),
+    span_coverage(x, by = list(3)), span_distance(x, 1),
+    span_start(1), span_end(1), span_length(1), span_lengths(1), span_points(1), span_size(1),
+    span_filter(x, "soon"), span_pad(x, "soon"), span_shift(x, "soon"),
+    span_intersect(x, 1), span_union(x, 1), span_setdiff(x, 1), span_within(x, 1), span_overlaps(x, 1),
+    span_locate_nearest(x, 1),
+    span_recurring(d, d + 1, "09:00", "17:00", tzone = "Nowhere/None"),
+    span_recurring(d, d + 1, "29:00", "17:00"), span_recurring(d, d + 1, "09:00", "17:00", days = 9),
+    span_splits(x, by = list(3)), span_squash(1), span_squash_by(x, list(3)),
+    span_unnest(1), tzone_is_valid(1), format(x, style = "z")
+  )
+  for (cs in cases) {
+    cnd <- expect_error(eval(cs), label = deparse1(cs))
+    expect_identical(conditionCall(cnd)[[1]], cs[[1]], label = deparse1(cs))
+  }
+})
