@@ -36,7 +36,11 @@ new_spanset_record <- function(rec, tzone) {
 #' nanosecond within weeks of 1970). The text holds no comma, quote or
 #' space, so `write.csv()` of a data frame with a span-set column writes it
 #' intact and `as_spanset()` of the column `read.csv()` gives back restores
-#' it; only the time zone, a label, is left to `tzone`. `as_spanset()` also
+#' it; only the time zone, a label, is left to `tzone`. `data.table::fwrite()`
+#' does not turn columns into text through `as.character()` and refuses a
+#' span-set column, so convert it first:
+#' `fwrite(transform(df, busy = as.character(busy)), file)`, and read it back
+#' with `as_spanset(fread(file)$busy)`. `as_spanset()` also
 #' reads spans in any order, overlapping or touching (they are joined),
 #' offsets written `+hhmm` or `+hh`, a space for the `T` and a blank string
 #' or `"NA"` as missing; a time without an offset, or a start after its end,

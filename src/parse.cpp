@@ -105,7 +105,12 @@ bool read_datetime(Cursor& c, double& out) {
     if (!c.expect(c.digits(2, 2, s), "seconds as two digits")) return false;
     if (c.take('.') || c.take(',')) {
       const char* before = c.p;
-      if (!c.expect(c.digits(1, 9, ticks), "one to nine decimals of a second")) return false;
+      // A tenth digit is refused here rather than left for the offset reader,
+      // whose complaint would point at the wrong thing.
+      if (!c.expect(c.digits(1, 9, ticks) && !(*c.p >= '0' && *c.p <= '9'),
+                    "one to nine decimals of a second")) {
+        return false;
+      }
       nd = static_cast<int>(c.p - before);
     }
   }
