@@ -161,6 +161,10 @@ spanset_parse_text_cpp <- function(x, arg_name, refuse_open) {
     .Call(`_chronoset_spanset_parse_text_cpp`, x, arg_name, refuse_open)
 }
 
+spanset_parse_local_cpp <- function(x, arg_name, refuse_open, tzone, nonexistent, ambiguous) {
+    .Call(`_chronoset_spanset_parse_local_cpp`, x, arg_name, refuse_open, tzone, nonexistent, ambiguous)
+}
+
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }

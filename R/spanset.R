@@ -43,9 +43,24 @@ new_spanset_record <- function(rec, tzone) {
 #' with `as_spanset(fread(file)$busy)`. `as_spanset()` also
 #' reads spans in any order, overlapping or touching (they are joined),
 #' offsets written `+hhmm` or `+hh`, a space for the `T` and a blank string
-#' or `"NA"` as missing; a time without an offset, or a start after its end,
-#' is an error naming the element. `format()` and printing give the shorter
-#' form for reading on screen instead.
+#' or `"NA"` as missing; a start after its end is an error naming the
+#' element. `format()` and printing give the shorter form for reading on
+#' screen instead.
+#'
+#' @section Local times in text:
+#' A date-time written without a UTC offset (`"2024-10-27 01:30"`, as a
+#' spreadsheet or a booking system writes it) is a local time, and reads only
+#' when `tzone` names the zone it is local to; without `tzone` it is an error
+#' naming the element. Where the clocks skip a local time (the spring change)
+#' or show it twice (the autumn change), `nonexistent` and `ambiguous` decide,
+#' as in [span_recurring()]: by default a skipped time becomes the moment of
+#' the change and a repeated one its first occurrence; `"NA"` makes the whole
+#' element missing and `"error"` stops, naming it. Times with an offset in the
+#' same text are read as written. For a file of local times with a column of
+#' zones, pass the column as `tzone`, one zone per element: each element is
+#' read in its own zone, in one call, and the result is shown in that zone
+#' when all are the same, otherwise in UTC (the instants are exact either
+#' way).
 #'
 #' @section PostgreSQL:
 #' A span set is the value of PostgreSQL's `tstzmultirange` (a sorted set of
@@ -165,7 +180,9 @@ new_spanset_record <- function(rec, tzone) {
 #'   recycled to a common size by vctrs' rule (equal sizes, or one of them of
 #'   size 1). Call `spanset()` without them for a span-set vector of size 0.
 #' @param tzone The time zone of the result, a single string: a zone name or
-#'   `""` for local time. `NULL`, the default, takes it from `start` (from
+#'   `""` for local time. For `as_spanset()` of text, also the zone that times
+#'   written without an offset are local to, and there it may be a vector of
+#'   one zone per element (see Local times in text). `NULL`, the default, takes it from `start` (from
 #'   `end` when `start` has none). A `Date` in `start` or `end` is read as
 #'   midnight in this zone when it is given, and as midnight UTC when not.
 #' @param on_reversed What to do where `start` lies after `end`: `"error"`
@@ -180,11 +197,17 @@ new_spanset_record <- function(rec, tzone) {
 #'   vector (or factor) of span sets in text form or of PostgreSQL range or
 #'   multirange literals (see Text and PostgreSQL). For
 #'   `is_spanset()`: any object.
-#' @param ... For `as_spanset()`: not used; `tzone` and `open_bounds` must
-#'   be named.
+#' @param ... For `as_spanset()`: not used; the arguments after it must be
+#'   named.
 #' @param open_bounds For `as_spanset()` of PostgreSQL range literals: `"close"`
 #'   (the default) reads a range that leaves out a bound as its closure;
 #'   `"error"` refuses it (see PostgreSQL).
+#' @param nonexistent,ambiguous For `as_spanset()` of text with local times
+#'   (see Local times in text): what a local time that the clocks skip, or
+#'   show twice, becomes. `nonexistent`: `"roll-forward"` (the default, the
+#'   moment of the change), `"roll-backward"` (a second before it), `"NA"` or
+#'   `"error"`; `ambiguous`: `"earliest"` (the default), `"latest"`, `"NA"` or
+#'   `"error"`.
 #' @return `spanset()` and `as_spanset()`: a span-set vector (class
 #'   `chronoset_spanset`) of the size of the input. `is_spanset()`: `TRUE` or
 #'   `FALSE`.
@@ -210,6 +233,15 @@ new_spanset_record <- function(rec, tzone) {
 #' txt
 #' as_spanset(txt, tzone = "UTC")
 #' as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
+#'
+#' # local times, as a spreadsheet has them: 01:30 to 02:30 on the night the
+#' # clocks go back in Berlin, where 02:30 comes twice
+#' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin")
+#' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin", ambiguous = "latest")
+#' # one zone per row
+#' bookings <- data.frame(when = c("2024-07-01 09:00/2024-07-01 10:00", "2024-07-01 09:00/2024-07-01 10:00"),
+#'                        zone = c("Europe/Berlin", "America/New_York"))
+#' as_spanset(bookings$when, tzone = bookings$zone)
 #'
 #' # PostgreSQL's tstzmultirange and tstzrange literals, both ways
 #' pg <- format(x, style = "postgres")
@@ -294,11 +326,19 @@ abort_reversed <- function(reversed, call) {
 
 #' @rdname spanset
 #' @export
-as_spanset <- function(x, ..., tzone = NULL, open_bounds = "close") {
+as_spanset <- function(x, ..., tzone = NULL, open_bounds = "close",
+                       nonexistent = "roll-forward", ambiguous = "earliest") {
   call <- environment()
   rlang::check_dots_empty(call = call)
-  tzone <- check_tzone_arg(tzone, call)
   refuse_open <- check_open_bounds(open_bounds, call)
+  check_choice(nonexistent, c("roll-forward", "roll-backward", "NA", "error"), "nonexistent", call)
+  check_choice(ambiguous, c("earliest", "latest", "NA", "error"), "ambiguous", call)
+  if (is.factor(x)) x <- as.character(x)
+  if (inherits(x, pg_text_classes)) x <- as.character(unclass(x))
+  if (is.character(x) && !is.object(x) && !is.null(tzone)) {
+    return(read_local_text(x, tzone, refuse_open, nonexistent, ambiguous, call))
+  }
+  tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
     return(spanset_from(x, refuse_open, call))
   }

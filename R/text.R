@@ -188,10 +188,59 @@ check_open_bounds <- function(open_bounds, call) {
 # Either text form, element by element; the routine names the element that
 # does not read, and the message is raised again as the verb's own.
 read_text <- function(x, refuse_open, call) {
-  tryCatch(spanset_parse_text_cpp(x, "x", refuse_open), error = function(e) {
-    abort_arg(paste(conditionMessage(e), "Convert date-times written any other way with `as.POSIXct()` first."),
+  text_errors(spanset_parse_text_cpp(x, "x", refuse_open), call, local = FALSE)
+}
+
+text_errors <- function(expr, call, local) {
+  tryCatch(expr, error = function(e) {
+    hint <- if (!local && grepl("expected a UTC offset", conditionMessage(e), fixed = TRUE)) {
+      "Name the zone of times written without an offset with `tzone`; convert"
+    } else {
+      "Convert"
+    }
+    abort_arg(paste(conditionMessage(e), hint, "date-times written any other way with `as.POSIXct()` first."),
               call, class = c("chronoset_error_text", "chronoset_error_arg"))
   })
+}
+
+# Text in which a time without a UTC offset is a local time in `tzone`: one
+# zone for all, or one per element (a zone column next to a column of local
+# times). The result is shown in that zone, or in UTC where the elements' zones
+# differ.
+read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, call) {
+  n <- length(x)
+  if (!is.character(tzone) || is.object(tzone) || !(length(tzone) == 1L || length(tzone) == n)) {
+    abort_arg(sprintf(
+      "`tzone` must be a single zone name, or for text one per element (%s), not %s.",
+      format(n, big.mark = ","),
+      if (is.character(tzone)) sprintf("a character vector of length %d", length(tzone)) else describe(tzone)),
+      call)
+  }
+  if (anyNA(tzone)) {
+    abort_arg(sprintf("`tzone[%d]` is NA, but must name a time zone.", which(is.na(tzone))[[1]]), call)
+  }
+  zones <- unique(tzone)
+  for (z in zones) check_tzone_known(z, "tzone", call)
+  parse <- function(text, zone) {
+    text_errors(spanset_parse_local_cpp(text, "x", refuse_open, zone_name(zone, call), nonexistent, ambiguous),
+                call, local = TRUE)
+  }
+  if (length(zones) == 1L) {
+    return(new_spanset_record(parse(x, zones), zones))
+  }
+  # One pass per zone over the whole vector, its other elements NA, so that
+  # an element that does not read is named by its own position.
+  rec <- list(size = rep(NA_integer_, n), starts = vector("list", n), ends = vector("list", n))
+  for (z in zones) {
+    idx <- which(tzone == z)
+    text <- rep(NA_character_, n)
+    text[idx] <- x[idx]
+    r <- parse(text, z)
+    rec$size[idx] <- r$size[idx]
+    rec$starts[idx] <- r$starts[idx]
+    rec$ends[idx] <- r$ends[idx]
+  }
+  new_spanset_record(rec, "UTC")
 }
 
 # ---- PostgreSQL ----------------------------------------------------------------------

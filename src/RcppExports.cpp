@@ -591,6 +591,21 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_parse_local_cpp
+Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous);
+RcppExport SEXP _chronoset_spanset_parse_local_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type arg_name(arg_nameSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type refuse_open(refuse_openSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type nonexistent(nonexistentSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type ambiguous(ambiguousSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_parse_local_cpp(x, arg_name, refuse_open, tzone, nonexistent, ambiguous));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_within_cpp
 Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -1560,6 +1575,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 3},
+    {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 6},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

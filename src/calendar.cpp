@@ -38,6 +38,22 @@ ZoneTable::ZoneTable(const std::string& name, const char* arg, double lo, double
   local_end = le.data();
 }
 
+Nonexistent nonexistent_of(const StringArg& x) {
+  if (x.equals("roll-forward")) return Nonexistent::roll_forward;
+  if (x.equals("roll-backward")) return Nonexistent::roll_backward;
+  if (x.equals("NA")) return Nonexistent::na;
+  if (x.equals("error")) return Nonexistent::error;
+  stop("`nonexistent` must be one of \"roll-forward\", \"roll-backward\", \"NA\" or \"error\".");
+}
+
+Ambiguous ambiguous_of(const StringArg& x) {
+  if (x.equals("earliest")) return Ambiguous::earliest;
+  if (x.equals("latest")) return Ambiguous::latest;
+  if (x.equals("NA")) return Ambiguous::na;
+  if (x.equals("error")) return Ambiguous::error;
+  stop("`ambiguous` must be one of \"earliest\", \"latest\", \"NA\" or \"error\".");
+}
+
 namespace {
 
 // Civil dates through the date library, on whole days since 1970-01-01.
@@ -160,22 +176,6 @@ unsigned char weekday_mask(SEXP v, const std::string& arg) {
 }
 
 // ---- recurring windows ------------------------------------------------------------
-
-Nonexistent nonexistent_of(const StringArg& x) {
-  if (x.equals("roll-forward")) return Nonexistent::roll_forward;
-  if (x.equals("roll-backward")) return Nonexistent::roll_backward;
-  if (x.equals("NA")) return Nonexistent::na;
-  if (x.equals("error")) return Nonexistent::error;
-  stop("`nonexistent` must be one of \"roll-forward\", \"roll-backward\", \"NA\" or \"error\".");
-}
-
-Ambiguous ambiguous_of(const StringArg& x) {
-  if (x.equals("earliest")) return Ambiguous::earliest;
-  if (x.equals("latest")) return Ambiguous::latest;
-  if (x.equals("NA")) return Ambiguous::na;
-  if (x.equals("error")) return Ambiguous::error;
-  stop("`ambiguous` must be one of \"earliest\", \"latest\", \"NA\" or \"error\".");
-}
 
 std::string format_local(double L) {
   const double day = std::floor(L / kDay);

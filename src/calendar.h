@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chronoset_types.h"
 #include "entry.h"
 
 namespace chronoset {
@@ -34,6 +35,10 @@ enum class Nonexistent { roll_forward, roll_backward, na, error };
 enum class Ambiguous { earliest, latest, na, error };
 
 enum class Resolved { ok, nonexistent, ambiguous };
+
+// The policies from their argument strings, as the verbs spell them.
+Nonexistent nonexistent_of(const StringArg& x);
+Ambiguous ambiguous_of(const StringArg& x);
 
 // A zone's UTC offsets as stretches of constant offset, in UTC seconds and in
 // local seconds (UTC + offset). Local ends increase with k for every real

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "buffer.h"
+#include "calendar.h"
 #include "format.h"
 #include "views.h"
 
@@ -13,10 +14,58 @@ using namespace chronoset;
 
 namespace {
 
+// The clock that date-times written without a UTC offset are read on: a
+// zone's table for the years most data lies in, and for a time outside them,
+// one for the few years around it, kept while the times stay near (tables far
+// from today cost a millisecond per change of the clocks to build, so one
+// for the whole calendar would take seconds).
+class LocalClock {
+ public:
+  LocalClock(const std::string& name, Nonexistent ne, Ambiguous amb)
+      : name_(name), ne_(ne), amb_(amb),
+        near_(name, "tzone", kNearFrom * kDay, kNearTo * kDay, ne, amb) {}
+
+  // UTC seconds of local second L (a whole second), through `ne`/`amb` where
+  // the clocks skip it or show it twice; `exact` is false where it was rolled
+  // to the change.
+  Resolved to_sys(long long L, double& out, bool& exact) {
+    const double l = static_cast<double>(L);
+    const bool near = l >= (kNearFrom + 2) * kDay && l < (kNearTo - 2) * kDay;
+    if (!near && (far_ == nullptr || !(l >= far_from_ + 2 * kDay && l < far_to_ - 2 * kDay))) {
+      const double day = std::floor(l / kDay);
+      far_from_ = std::max(day - 2 * 366, kFirstDay - 2) * kDay;
+      far_to_ = std::min(day + 2 * 366, kLastDay + 3) * kDay;
+      far_ = &Scope::current().make<ZoneTable>(name_, "tzone", far_from_, far_to_, ne_, amb_);
+      k_far_ = 0;
+    }
+    const ZoneTable& z = near ? near_ : *far_;
+    int& k = near ? k_near_ : k_far_;
+    const Resolved r = z.to_sys(l, k, out);
+    exact = l >= z.local_begin[k];
+    return r;
+  }
+  Nonexistent nonexistent() const { return ne_; }
+  Ambiguous ambiguous() const { return amb_; }
+
+ private:
+  // 1900-01-01 and 2100-01-01 as days since 1970-01-01.
+  static constexpr double kNearFrom = -25567;
+  static constexpr double kNearTo = 47482;
+  const std::string& name_;
+  Nonexistent ne_;
+  Ambiguous amb_;
+  ZoneTable near_;
+  const ZoneTable* far_ = nullptr;
+  double far_from_ = 0, far_to_ = 0;
+  int k_near_ = 0, k_far_ = 0;
+};
+
 // A cursor over one string; every read stops at its terminating NUL.
 struct Cursor {
   const char* p;
   const char* fail;  // what was expected where reading stopped
+  LocalClock* local = nullptr;  // how to read a time without an offset, if at all
+  bool missing = false;         // a local time made the element NA
 
   void skip_space() {
     while (*p == ' ' || *p == '\t') ++p;
@@ -131,6 +180,29 @@ bool read_datetime(Cursor& c, double& out) {
     }
     if (!c.expect(oh <= 23 && om <= 59 && os <= 59, "a valid UTC offset")) return false;
     off = osign * (oh * 3600 + om * 60 + os);
+  } else if (c.local != nullptr) {
+    const long long local = days_from_civil(y, static_cast<int>(mo), static_cast<int>(d)) * 86400 +
+                            h * 3600 + mi * 60 + s;
+    double sys;
+    bool exact;
+    switch (c.local->to_sys(local, sys, exact)) {
+      case Resolved::ok:
+        // A time rolled to a change of the clocks is that change itself.
+        out = exact ? iso_value(static_cast<long long>(sys), ticks, nd) : sys;
+        return true;
+      case Resolved::nonexistent:
+        if (c.local->nonexistent() == Nonexistent::na) break;
+        c.expect(false, "a local time that the clocks of `tzone` show, not one they skip (see `nonexistent`)");
+        return false;
+      case Resolved::ambiguous:
+        if (c.local->ambiguous() == Ambiguous::na) break;
+        c.expect(false, "a local time that the clocks of `tzone` show once, not twice (see `ambiguous`)");
+        return false;
+    }
+    // The policy is NA: the whole element is.
+    c.missing = true;
+    out = NA_REAL;
+    return true;
   } else {
     c.expect(false, "a UTC offset ('Z' or +hh:mm) after the time, so that the time is unambiguous");
     return false;
@@ -188,7 +260,7 @@ bool ascii_ieq(const char* p, const char* word) {
 // "infinity", "-infinity", or a date-time with its UTC offset as the server
 // writes it, " BC" after it for years before 1. On failure `at` is the offset
 // in `buf` where reading stopped.
-bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::size_t& at) {
+bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::size_t& at, Cursor& outer) {
   char* b = buf.data();
   std::size_t n = buf.size() - 1;
   while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t')) b[--n] = '\0';
@@ -227,8 +299,10 @@ bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::s
     b = buf.data();
     lead = 0;
   }
-  Cursor c{b + lead, nullptr};
-  if (!read_datetime(c, out)) {
+  Cursor c{b + lead, nullptr, outer.local};
+  const bool read = read_datetime(c, out);
+  if (c.missing) outer.missing = true;
+  if (!read) {
     fail = c.fail;
     at = static_cast<std::size_t>(c.p - b);
     return false;
@@ -281,7 +355,7 @@ bool read_pg_bound(Cursor& c, bool upper, std::vector<char>& buf, bool& present,
   buf.push_back('\0');
   const char* fail = nullptr;
   std::size_t at = 0;
-  if (read_pg_time(buf, v, fail, at)) return true;
+  if (read_pg_time(buf, v, fail, at, c)) return true;
   // Where the bound's own text went wrong, as far as the quotes allow.
   const char* q = start;
   while (*q == '"') ++q;
@@ -349,7 +423,7 @@ struct OwnText {
         c.skip_space();
         if (c.take('/')) ok = read_value(c, b);
       }
-      if (ok && !(a <= b)) {
+      if (ok && !c.missing && !(a <= b)) {
         chronoset::stop("`%s[%lld]` has a span whose start lies after its end, at character %lld: \"%s\".", arg,
                         static_cast<long long>(i + 1), static_cast<long long>(span_at - CHAR(el) + 1), CHAR(el));
       }
@@ -374,7 +448,7 @@ struct PgText {
     const char* text = CHAR(el);
     PgRange r;
     auto add = [&]() {
-      if (r.empty) return;
+      if (r.empty || c.missing) return;
       if (!(r.lower <= r.upper)) {
         chronoset::stop("`%s[%lld]` has a range whose lower bound lies after its upper bound, at character %lld: \"%s\".",
                         arg, static_cast<long long>(i + 1), static_cast<long long>(r.at - text + 1), text);
@@ -429,7 +503,7 @@ bool looks_pg(const char* p) {
 // other element through the reader `read(el, i, arg, cursor, spans)`. Spans
 // may come in any order and overlap; each element comes out in normal form.
 template <class Read>
-SEXP parse_text_impl(SEXP x, const char* arg, Read&& read) {
+SEXP parse_text_impl(SEXP x, const char* arg, Read&& read, LocalClock* local = nullptr) {
   if (TYPEOF(x) != STRSXP) chronoset::stop("`%s` must be a character vector.", arg);
   const R_xlen_t n = XLENGTH(x);
   SpansetBuffer out(n, 8);
@@ -441,7 +515,7 @@ SEXP parse_text_impl(SEXP x, const char* arg, Read&& read) {
       out.add_na_element();
       continue;
     }
-    Cursor c{CHAR(el), nullptr};
+    Cursor c{CHAR(el), nullptr, local};
     add_work(static_cast<std::size_t>(LENGTH(el)) / 16 + 1);
     c.skip_space();
     if (na_text(c.p)) {
@@ -456,6 +530,10 @@ SEXP parse_text_impl(SEXP x, const char* arg, Read&& read) {
     sp.ends.clear();
     sp.sorted = true;
     read(el, i, arg, c, sp);
+    if (c.missing) {
+      out.add_na_element();
+      continue;
+    }
     add_spans(out, sp.starts, sp.ends, idx, sp.sorted);
   }
   return out.get_results();
@@ -494,5 +572,34 @@ Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronos
         own.read(el, i, arg, c, sp);
       }
     });
+  }));
+}
+
+// The same again, where a date-time written without a UTC offset is a local
+// time in zone `tzone`, resolved by `nonexistent` and `ambiguous` where the
+// clocks skip it or show it twice; a policy of "NA" makes the element NA.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open,
+                                   chronoset::StringArg tzone, chronoset::StringArg nonexistent,
+                                   chronoset::StringArg ambiguous) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const Nonexistent ne = nonexistent_of(nonexistent);
+    const Ambiguous amb = ambiguous_of(ambiguous);
+    if (tzone.is_na()) chronoset::stop("`tzone` must be a time zone name, not NA.");
+    const std::string& zone = Scope::current().make<std::string>(tzone.bytes());
+    if (zone.empty()) chronoset::stop("`tzone` must name a time zone.");
+    LocalClock clock(zone, ne, amb);
+    const OwnText own;
+    const PgText pg{refuse_open, scratch<char>()};
+    return parse_text_impl(
+        x, arg_of(arg_name),
+        [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {
+          if (looks_pg(c.p)) {
+            pg.read(el, i, arg, c, sp);
+          } else {
+            own.read(el, i, arg, c, sp);
+          }
+        },
+        &clock);
   }));
 }

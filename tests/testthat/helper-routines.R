@@ -37,6 +37,7 @@ routine_kinds <- local({
       spanset_format_cpp = c("ss", "fmt"),
       spanset_iso_cpp = c("ss", "iso", "flag"), spanset_parse_cpp = c("txt", "str"),
       spanset_pg_cpp = c("ss", "iso"), spanset_parse_text_cpp = c("txt", "str", "flag"),
+      spanset_parse_local_cpp = c("txt", "str", "flag", "str", "str", "str"),
       range_reversed_cpp = "rg"
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
@@ -159,10 +160,14 @@ valid_operand <- function(kind, n) {
 }
 
 # The arguments of a valid call of `routine` with operands of n elements.
+# Routines whose string arguments must each be one particular kind of value.
+fixed_strings <- list(spanset_parse_local_cpp = list("x", "UTC", "roll-forward", "earliest"))
+
 valid_call <- function(routine, n = 20) {
   kinds <- routine_kinds[[routine]]
-  args <- list()
-  for (k in kinds) args <- c(args, valid_operand(k, n))
+  parts <- lapply(kinds, valid_operand, n = n)
+  if (!is.null(fixed_strings[[routine]])) parts[kinds == "str"] <- lapply(fixed_strings[[routine]], list)
+  args <- do.call(c, parts)
   if (routine == "tzone_is_valid_cpp") args <- list("UTC")
   if (grepl("unnest|start|end|points", routine)) {
     args[vapply(args, identical, logical(1), "[]")] <- list("UTC")
@@ -187,6 +192,7 @@ malformed_rows <- function(routine, n = 20) {
   }
   # the text routine names its argument in its messages
   if (routine %in% c("spanset_parse_cpp", "spanset_parse_text_cpp")) parts[kinds == "str"] <- list(list("x"))
+  if (!is.null(fixed_strings[[routine]])) parts[kinds == "str"] <- lapply(fixed_strings[[routine]], list)
   rows <- list()
   add <- function(label, k, value, msg) {
     p <- parts

@@ -28,7 +28,8 @@ test_that("every malformed call is an R error with a clear message", {
 test_that("NA strings are accepted where a string is expected", {
   for (routine in intersect(names(routine_kinds), registered())) {
     kinds <- routine_kinds[[routine]]
-    if (!"str" %in% kinds) next
+    # a zone name and its policies have no default to fall back on
+    if (!"str" %in% kinds || routine %in% names(fixed_strings)) next
     args <- valid_call(routine)
     args[vapply(args, function(a) identical(a, "[]") || identical(a, "UTC"), logical(1))] <- list(NA_character_)
     expect_no_error(do.call(cpp(routine), args))
