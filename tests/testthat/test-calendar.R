@@ -195,22 +195,20 @@ ref_period <- function(t, tz, unit) {
 }
 
 # Periods shorter than a day, from every instant the clocks show a boundary
-# (both showings of a repeated one; a skipped one where the clocks resume),
-# listed for the local hours around each time.
+# (both showings of a repeated one; a skipped one where the clocks resume):
+# the local boundaries within four hours of each time, each read both ways,
+# and each time between the two of them around it.
 ref_subday_period <- function(t, tz, minutes) {
-  one <- function(u) {
-    nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(u, tz)))
-    grid <- clock::time_point_floor(nt, "minute", n = minutes) +
-      clock::duration_minutes(minutes * (-(240 %/% minutes):(240 %/% minutes)))
-    b <- unlist(lapply(c("earliest", "latest"), function(amb) {
-      as.double(as.POSIXct(clock::as_zoned_time(clock::as_naive_time(grid), tz,
-                                                nonexistent = "roll-forward", ambiguous = amb)))
-    }))
-    b <- sort(unique(b))
-    c(max(b[b <= u]), min(b[b > u]))
-  }
-  r <- vapply(t, one, numeric(2))
-  list(start = r[1, ], nxt = r[2, ])
+  if (!length(t)) return(list(start = numeric(), nxt = numeric()))
+  nt <- clock::as_naive_time(clock::as_zoned_time(.POSIXct(t, tz)))
+  floors <- unique(clock::time_point_floor(nt, "minute", n = minutes))
+  steps <- minutes * (-(240 %/% minutes):(240 %/% minutes))
+  grid <- unique(rep(floors, each = length(steps)) + clock::duration_minutes(rep(steps, times = length(floors))))
+  b <- sort(unique(unlist(lapply(c("earliest", "latest"), function(amb) {
+    as.double(as.POSIXct(clock::as_zoned_time(grid, tz, nonexistent = "roll-forward", ambiguous = amb)))
+  }))))
+  i <- findInterval(t, b)
+  list(start = b[i], nxt = b[i + 1L])
 }
 
 test_that("a local time shown twice starts a period each time, as lubridate's floor_date() has it", {
