@@ -24,7 +24,8 @@ of points.}
 haystack element must lie relative to the needle, as above.}
 
 \item{max_distance}{Pairs farther apart than this are not matches: a
-number of seconds, a \code{difftime} or a lubridate \code{Duration}, at least 0.
+number of seconds, a \code{difftime}, a lubridate \code{Duration} or text such as
+\code{"2 hours"}, at least 0.
 The default \code{Inf} limits nothing.}
 
 \item{multiple}{\code{"all"} (the default) gives a row for every haystack

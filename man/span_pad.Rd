@@ -15,7 +15,8 @@ or ivs) or a date-time vector (\code{POSIXct}, \code{POSIXlt} or \code{Date}) of
 see \code{\link[=spanset]{spanset()}}.}
 
 \item{before, after}{How far to move each start earlier and each end
-later: a number of seconds, a \code{difftime} or a lubridate \code{Duration}, finite
+later: a number of seconds, a \code{difftime}, a lubridate \code{Duration} or text
+such as \code{"30 mins"} (a number and a unit from seconds to weeks), finite
 and not missing. Recycled against \code{x} and each other by vctrs' rule
 (equal sizes, or size 1), one value per element of \code{x}.}
 

@@ -10,7 +10,7 @@ span_shift(x, by)
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}) or a lubridate \code{Interval} vector.}
 
 \item{by}{The shift: a number of seconds, a \code{difftime}, a lubridate
-\code{Duration} or a lubridate \code{Period}. Recycled against \code{x} by vctrs' rule
+\code{Duration}, text such as \code{"-30 mins"} or a lubridate \code{Period}. Recycled against \code{x} by vctrs' rule
 (equal sizes, or one of them of size 1). An \code{NA} shift gives a missing
 element; an infinite or \code{NaN} shift is an error.}
 }

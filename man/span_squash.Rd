@@ -26,8 +26,9 @@ of points; see \code{\link[=spanset]{spanset()}}.}
 passed over rather than making the group's result missing.}
 
 \item{gap}{The longest gap between two spans of the result that still
-joins them: a number of seconds, a \code{difftime} or a lubridate \code{Duration},
-at least 0 (may be \code{Inf}).}
+joins them: a number of seconds, a \code{difftime}, a lubridate \code{Duration} or
+text such as \code{"30 mins"} (a number and a unit from seconds to weeks; a
+day is 86,400 seconds), at least 0 (may be \code{Inf}).}
 
 \item{at_least}{How many elements must cover a point for it to be kept: a
 whole number of at least 1 (the default 1 gives the union), or \code{"all"}

@@ -8,7 +8,14 @@
 \usage{
 spanset(start, end, tzone = NULL, on_reversed = "error")
 
-as_spanset(x, ..., tzone = NULL, open_bounds = "close")
+as_spanset(
+  x,
+  ...,
+  tzone = NULL,
+  open_bounds = "close",
+  nonexistent = "roll-forward",
+  ambiguous = "earliest"
+)
 
 is_spanset(x)
 }
@@ -18,7 +25,9 @@ recycled to a common size by vctrs' rule (equal sizes, or one of them of
 size 1). Call \code{spanset()} without them for a span-set vector of size 0.}
 
 \item{tzone}{The time zone of the result, a single string: a zone name or
-\code{""} for local time. \code{NULL}, the default, takes it from \code{start} (from
+\code{""} for local time. For \code{as_spanset()} of text, also the zone that times
+written without an offset are local to, and there it may be a vector of
+one zone per element (see Local times in text). \code{NULL}, the default, takes it from \code{start} (from
 \code{end} when \code{start} has none). A \code{Date} in \code{start} or \code{end} is read as
 midnight in this zone when it is given, and as midnight UTC when not.}
 
@@ -36,12 +45,19 @@ vector (or factor) of span sets in text form or of PostgreSQL range or
 multirange literals (see Text and PostgreSQL). For
 \code{is_spanset()}: any object.}
 
-\item{...}{For \code{as_spanset()}: not used; \code{tzone} and \code{open_bounds} must
-be named.}
+\item{...}{For \code{as_spanset()}: not used; the arguments after it must be
+named.}
 
 \item{open_bounds}{For \code{as_spanset()} of PostgreSQL range literals: \code{"close"}
 (the default) reads a range that leaves out a bound as its closure;
 \code{"error"} refuses it (see PostgreSQL).}
+
+\item{nonexistent, ambiguous}{For \code{as_spanset()} of text with local times
+(see Local times in text): what a local time that the clocks skip, or
+show twice, becomes. \code{nonexistent}: \code{"roll-forward"} (the default, the
+moment of the change), \code{"roll-backward"} (a second before it), \code{"NA"} or
+\code{"error"}; \code{ambiguous}: \code{"earliest"} (the default), \code{"latest"}, \code{"NA"} or
+\code{"error"}.}
 }
 \value{
 \code{spanset()} and \code{as_spanset()}: a span-set vector (class
@@ -68,12 +84,33 @@ carry as many decimals as it takes to read back the same value (to the
 nanosecond within weeks of 1970). The text holds no comma, quote or
 space, so \code{write.csv()} of a data frame with a span-set column writes it
 intact and \code{as_spanset()} of the column \code{read.csv()} gives back restores
-it; only the time zone, a label, is left to \code{tzone}. \code{as_spanset()} also
+it; only the time zone, a label, is left to \code{tzone}. \code{data.table::fwrite()}
+does not turn columns into text through \code{as.character()} and refuses a
+span-set column, so convert it first:
+\code{fwrite(transform(df, busy = as.character(busy)), file)}, and read it back
+with \code{as_spanset(fread(file)$busy)}. \code{as_spanset()} also
 reads spans in any order, overlapping or touching (they are joined),
 offsets written \code{+hhmm} or \code{+hh}, a space for the \code{T} and a blank string
-or \code{"NA"} as missing; a time without an offset, or a start after its end,
-is an error naming the element. \code{format()} and printing give the shorter
-form for reading on screen instead.
+or \code{"NA"} as missing; a start after its end is an error naming the
+element. \code{format()} and printing give the shorter form for reading on
+screen instead.
+}
+
+\section{Local times in text}{
+
+A date-time written without a UTC offset (\code{"2024-10-27 01:30"}, as a
+spreadsheet or a booking system writes it) is a local time, and reads only
+when \code{tzone} names the zone it is local to; without \code{tzone} it is an error
+naming the element. Where the clocks skip a local time (the spring change)
+or show it twice (the autumn change), \code{nonexistent} and \code{ambiguous} decide,
+as in \code{\link[=span_recurring]{span_recurring()}}: by default a skipped time becomes the moment of
+the change and a repeated one its first occurrence; \code{"NA"} makes the whole
+element missing and \code{"error"} stops, naming it. Times with an offset in the
+same text are read as written. For a file of local times with a column of
+zones, pass the column as \code{tzone}, one zone per element: each element is
+read in its own zone, in one call, and the result is shown in that zone
+when all are the same, otherwise in UTC (the instants are exact either
+way).
 }
 
 \section{PostgreSQL}{
@@ -218,6 +255,15 @@ txt <- as.character(c(span_union(x[1], x[2]), spanset(), NA))
 txt
 as_spanset(txt, tzone = "UTC")
 as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europe/Berlin")
+
+# local times, as a spreadsheet has them: 01:30 to 02:30 on the night the
+# clocks go back in Berlin, where 02:30 comes twice
+as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin")
+as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin", ambiguous = "latest")
+# one zone per row
+bookings <- data.frame(when = c("2024-07-01 09:00/2024-07-01 10:00", "2024-07-01 09:00/2024-07-01 10:00"),
+                       zone = c("Europe/Berlin", "America/New_York"))
+as_spanset(bookings$when, tzone = bookings$zone)
 
 # PostgreSQL's tstzmultirange and tstzrange literals, both ways
 pg <- format(x, style = "postgres")
