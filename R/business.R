@@ -123,8 +123,16 @@ check_sizes <- function(sizes, call) {
 # so missing entries are filled with a valid one while it reads the rest
 # (positions unchanged, so its messages name the right one) and put back.
 duration_arg <- function(x, arg, call) {
-  na <- if (is.atomic(x) || (isS4(x) && inherits(x, "Duration"))) is.na(x) else FALSE
-  if (!any(na)) return(seconds_arg(x, arg, call, finite = TRUE))
+  # Plain numbers that are all there and finite (a sum that stays finite
+  # says so in one pass) are seconds as they are; seconds_arg() would take
+  # several passes over a million of them to say the same.
+  if ((is.double(x) || is.integer(x)) && !is.object(x) && !anyNA(x) && (is.integer(x) || is.finite(sum(x)))) {
+    return(as.double(x))
+  }
+  if (!(is.atomic(x) || (isS4(x) && inherits(x, "Duration"))) || !anyNA(x)) {
+    return(seconds_arg(x, arg, call, finite = TRUE))
+  }
+  na <- is.na(x)
   if (all(na)) {
     # A bare NA has no type to check.
     if (!is_unspecified(x)) seconds_arg(x[0], arg, call, finite = TRUE)

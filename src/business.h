@@ -77,18 +77,19 @@ class WorkClock {
   }
 
   // The first span that ends at or after t (closed) or after t (open), or k.
+  // Where a point falls says nothing of where the next one does, so this
+  // bisects the whole list, without branches on the compares.
   template <bool Closed>
   int span_from(double t) const {
     if constexpr (Closed) {
-      return static_cast<int>(std::lower_bound(e, e + k, t) - e);
+      return gallop(e, 0, k, [t](double v) { return v < t; });
     } else {
-      return static_cast<int>(std::upper_bound(e, e + k, t) - e);
+      return gallop(e, 0, k, [t](double v) { return v <= t; });
     }
   }
 
-  // The reading at any instant, constant between spans.
-  double reading(double t) const {
-    const int j = span_from<true>(t);
+  // The reading at t, given j = span_from<true>(t).
+  double reading_at(double t, int j) const {
     if (j == k) return close[k - 1];
     if (t < s[j]) return open[j];
     return t + base[j];
@@ -131,16 +132,48 @@ class WorkClock {
     const int from = inside ? j : j - 1;
     if (from < 0) return NA_REAL;
     const double c = (inside ? t + base[j] : close[from]) + by;
-    // The last span that opens at or before c.
-    const int m = static_cast<int>(std::upper_bound(open, open + from + 1, c) - open) - 1;
+    // The last span that opens at or before c, searched back from `from`.
+    const int m = gallop_back(open, from, c);
     if (m < 0) return NA_REAL;
     return instant(c, m);
   }
 
+  // The last index m <= from with a[m] <= c, or -1: steps back 1, 2, 4, ...
+  // spans until one opens at or before c, then bisects the last step, so a
+  // move back over d spans costs about 2 log2(d) compares.
+  static int gallop_back(const double* a, int from, double c) {
+    if (a[from] <= c) return from;
+    int hi = from;  // a[hi] > c
+    int step = 1;
+    int lo = hi - step;
+    while (lo >= 0 && a[lo] > c) {
+      hi = lo;
+      step = step < (1 << 29) ? step * 2 : step;
+      lo = hi - step;
+    }
+    if (lo < 0) {
+      if (a[0] > c) return -1;
+      lo = 0;
+    }
+    // a[lo] <= c < a[hi]: the place is in [lo, hi).
+    int len = hi - lo;
+    while (len > 1) {
+      const int half = len / 2;
+      lo += a[lo + half] <= c ? half : 0;
+      len -= half;
+    }
+    return lo;
+  }
+
   // The clock's time from `from` to `to`, negative when `to` comes first.
+  // `to` is most often soon after `from`, so its span is searched onward
+  // from that of `from`, at the cost of the log of the spans between them.
   double elapsed(double from, double to) const {
     if (k == 0 || from == to) return 0;
-    return reading(to) - reading(from);
+    const int j = span_from<true>(from);
+    const int jt = to > from ? gallop(e, j, k, [to](double v) { return v < to; })
+                             : gallop(e, 0, j < k ? j + 1 : k, [to](double v) { return v < to; });
+    return reading_at(to, jt) - reading_at(from, j);
   }
 
  private:

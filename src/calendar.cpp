@@ -414,33 +414,41 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
         double stop = std::min(last, std::floor((std::min(until_s - f, until_e - f - length)) / kDay));
         if (stop < d) stop = d;  // d itself qualifies, whatever the rounding
         while (stop > d && (stop * kDay + f >= until_s || stop * kDay + f + length >= until_e)) --stop;
-        // The stretch ends before the next holiday, which the loop above skips.
-        if (h < nh && hol[h] <= stop) stop = hol[h] - 1;
         const double off_s = zone.offset[ks], off_e = zone.offset[ke];
         // The first window may meet the last one before this stretch.
         const double l0 = d * kDay + f;
         put(l0 - off_s, (l0 + length) - off_e);
         d += walk.step[wd - 1];
         wd = walk.next[wd - 1];
-        if (kDay - length - off_s + off_e >= 1) {
-          // No two windows of the stretch meet, even rounded: whole weeks
-          // are written with no test per window.
-          const unsigned char* week = walk.week[wd - 1];
-          const int c = walk.per_week;
-          for (; d + 6 <= stop; d += 7) {
-            for (int j = 0; j < c; ++j) {
-              const double l = (d + week[j]) * kDay + f;
-              ps[w + j] = l - off_s;
-              pe[w + j] = (l + length) - off_e;
-            }
-            w += c;
-          }
-        }
+        // No two windows of the stretch meet, even rounded: whole weeks are
+        // then written with no test per window.
+        const bool apart = kDay - length - off_s + off_e >= 1;
         while (d <= stop) {
-          const double l = d * kDay + f;
-          put(l - off_s, (l + length) - off_e);
-          d += walk.step[wd - 1];
-          wd = walk.next[wd - 1];
+          // Up to the next holiday, then past it.
+          while (h < nh && hol[h] < d) ++h;
+          const double upto = h < nh && hol[h] <= stop ? hol[h] - 1 : stop;
+          if (apart) {
+            const unsigned char* week = walk.week[wd - 1];
+            const int c = walk.per_week;
+            for (; d + 6 <= upto; d += 7) {
+              for (int j = 0; j < c; ++j) {
+                const double l = (d + week[j]) * kDay + f;
+                ps[w + j] = l - off_s;
+                pe[w + j] = (l + length) - off_e;
+              }
+              w += c;
+            }
+          }
+          while (d <= upto) {
+            const double l = d * kDay + f;
+            put(l - off_s, (l + length) - off_e);
+            d += walk.step[wd - 1];
+            wd = walk.next[wd - 1];
+          }
+          if (d <= stop && h < nh && hol[h] == d) {
+            d += walk.step[wd - 1];
+            wd = walk.next[wd - 1];
+          }
         }
         continue;
       }
