@@ -27,9 +27,9 @@ namespace chronoset {
 // The clock of one span-set element. In span j it reads t + base[j]; at the
 // opening of span j it reads open[j], at its closing close[j], and between
 // spans it keeps the reading of the last closing (which is also the reading
-// of the next opening). The clock starts at 0 at the first finite end of the
-// first span, so an element that begins at -Inf reads -Inf there and every
-// other reading is finite unless the last span runs to Inf.
+// of the next opening). The clock reads 0 at the first span's start, or at
+// its end when it starts at -Inf, so such an element reads -Inf there and
+// every other reading is finite unless the last span runs to Inf.
 class WorkClock {
  public:
   const double* s = nullptr;
