@@ -30,8 +30,8 @@
 #' empty.
 #'
 #' Both cost the logarithm of the number of spans in `within` per point: a
-#' schedule of 20 years of working days serves a million points in about the
-#' time [span_within()] takes to test them.
+#' schedule of 20 years of working days serves a million points in under
+#' twice the time [span_within()] takes to test them.
 #'
 #' @param x,from,to Date-time points (`POSIXct`, `POSIXlt` or `Date`, read as
 #'   midnight UTC).

@@ -61,8 +61,8 @@ of either sign that does not run out. It is negative when \code{to} is before
 empty.
 
 Both cost the logarithm of the number of spans in \code{within} per point: a
-schedule of 20 years of working days serves a million points in about the
-time \code{\link[=span_within]{span_within()}} takes to test them.
+schedule of 20 years of working days serves a million points in under
+twice the time \code{\link[=span_within]{span_within()}} takes to test them.
 }
 \examples{
 ny <- "America/New_York"

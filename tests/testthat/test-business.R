@@ -92,6 +92,8 @@ test_that("span_elapsed() measures either way, and not in gaps", {
                    c(9, NA, 0))
   expect_identical(as.double(span_advance(from[1], 0, c(day, NA, span_setdiff(day, day)))),
                    c(as.double(t("2024-03-04 09:00")), NA, NA))
+  expect_identical(span_elapsed(from[1:2], to[1:2], day[NA_integer_]), c(NA_real_, NA_real_))
+  expect_identical(as.double(span_advance(from[1:2], 0, day[NA_integer_])), c(NA_real_, NA_real_))
   expect_length(span_elapsed(from[0], to[1], day), 0)
 })
 
