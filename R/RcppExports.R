@@ -29,12 +29,20 @@ spanset_lengths_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_lengths_cpp`, size, starts, ends)
 }
 
+point_spanset_advance_cpp <- function(x, y_size, y_starts, y_ends, by, bounds) {
+    .Call(`_chronoset_point_spanset_advance_cpp`, x, y_size, y_starts, y_ends, by, bounds)
+}
+
+point_spanset_elapsed_cpp <- function(from, to, size, starts, ends) {
+    .Call(`_chronoset_point_spanset_elapsed_cpp`, from, to, size, starts, ends)
+}
+
 time_of_day_cpp <- function(x, arg) {
     .Call(`_chronoset_time_of_day_cpp`, x, arg)
 }
 
-span_recurring_cpp <- function(from, to, start, end, days, size, tzone, nonexistent, ambiguous) {
-    .Call(`_chronoset_span_recurring_cpp`, from, to, start, end, days, size, tzone, nonexistent, ambiguous)
+span_recurring_cpp <- function(from, to, start, end, days, size, tzone, nonexistent, ambiguous, except) {
+    .Call(`_chronoset_span_recurring_cpp`, from, to, start, end, days, size, tzone, nonexistent, ambiguous, except)
 }
 
 spanset_by_period_cpp <- function(size, starts, ends, tzone, unit, step, week_start) {

@@ -54,6 +54,13 @@
 #'   (`"EST5EDT,M3.2.0,M11.1.0"`), is refused: set `TZ` to a zone name.
 #' @param nonexistent,ambiguous What a local time that does not exist or that
 #'   occurs twice becomes; see the section above.
+#' @param except Holidays: the local days on which no window begins, as
+#'   `Date`s for every row, or a list with one `Date` vector per row (a list
+#'   column or `vctrs::list_of()` too). A window that began the day before
+#'   still runs into a holiday, as a night shift does. Any holiday source
+#'   serves once it gives `Date`s, such as `as.Date(timeDate::holidayNYSE())`
+#'   or a hand-made vector. A missing date among them gives a missing
+#'   element, as a missing weekday does.
 #' @return A span-set vector in `tzone`, one element per row. `from`, `to`,
 #'   `start`, `end` and a list `days` are recycled to a common size by vctrs'
 #'   rule; a missing value in any of them gives a missing element.
@@ -78,8 +85,22 @@
 #'   days = list(1:7, 6:7), tzone = "America/Sao_Paulo")
 #' span_recurring("00:00", "01:00", as.Date("2018-11-04"), as.Date("2018-11-04"),
 #'   tzone = "America/Sao_Paulo", nonexistent = "NA")
+#'
+#' # Holidays: Good Friday and Easter Monday in Berlin, by hand
+#' easter <- as.Date(c("2024-03-29", "2024-04-01"))
+#' span_recurring("09:00", "17:00", as.Date("2024-03-25"), as.Date("2024-04-05"),
+#'   days = 1:5, tzone = "Europe/Berlin", except = easter)
+#'
+#' # ... or from a holiday calendar, such as the New York Stock Exchange's
+#' if (requireNamespace("timeDate", quietly = TRUE)) {
+#'   nyse <- as.Date(timeDate::holidayNYSE(2024))
+#'   trading <- span_recurring("09:30", "16:00", as.Date("2024-01-01"),
+#'     as.Date("2024-12-31"), days = 1:5, tzone = "America/New_York",
+#'     except = nyse)
+#'   span_size(trading) # trading days in 2024
+#' }
 span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
-                           nonexistent = "roll-forward", ambiguous = "earliest") {
+                           nonexistent = "roll-forward", ambiguous = "earliest", except = NULL) {
   call <- environment()
   for (arg in c("from", "to", "start", "end")) {
     if (eval(call("missing", as.name(arg)))) {
@@ -104,20 +125,52 @@ span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
     abort_arg(sprintf("`days` must be ISO weekday numbers (1 = Monday to 7 = Sunday) or a list of them, not %s.",
                       describe(days)), call)
   }
-  n <- if (is.list(days) && !is.object(days)) {
-    vctrs::vec_size_common(from = from, to = to, start = start, end = end, days = days, .call = call)
-  } else {
-    vctrs::vec_size_common(from = from, to = to, start = start, end = end, .call = call)
-  }
+  except <- except_arg(except, call)
+  sizes <- list(from = from, to = to, start = start, end = end)
+  if (is.list(days) && !is.object(days)) sizes$days <- days
+  if (is.list(except)) sizes$except <- except
+  n <- vctrs::vec_size_common(!!!sizes, .call = call)
   zone <- zone_name(tzone, call)
   rec <- routine_errors(
-    span_recurring_cpp(from, to, start, end, days, n, zone, nonexistent, ambiguous),
+    span_recurring_cpp(from, to, start, end, days, n, zone, nonexistent, ambiguous, except),
     call
   )
   new_spanset_record(rec, tzone)
 }
 
 is_weekdays <- function(x) (is.numeric(x) && !is.object(x)) || is_unspecified(x)
+
+# Holidays as days since 1970-01-01: one vector of Dates for every row, or a
+# list with one per row (a list column or vctrs' list_of too).
+except_arg <- function(x, call) {
+  if (is.null(x)) return(numeric())
+  if (inherits(x, "vctrs_list_of")) {
+    x <- unclass(x)
+    attr(x, "ptype") <- NULL
+  }
+  one <- function(v, arg) {
+    if (is.null(v) || is_unspecified(v)) return(v)
+    if (!inherits(v, "Date") || !(is.double(v) || is.integer(v))) {
+      hint <- if (inherits(v, c("POSIXct", "POSIXlt", "timeDate"))) {
+        " Convert them with `as.Date()`."
+      } else {
+        ""
+      }
+      abort_arg(sprintf("`%s` must be Dates, or a list of Dates with one vector per row, not %s.%s",
+                        arg, describe(v), hint), call)
+    }
+    as.double(unclass(v))
+  }
+  if (is.list(x) && !is.object(x)) {
+    out <- vector("list", length(x))
+    for (i in seq_along(x)) {
+      v <- one(x[[i]], sprintf("except[[%d]]", i))
+      if (!is.null(v)) out[[i]] <- v
+    }
+    return(out)
+  }
+  one(x, "except")
+}
 
 # Times of day as seconds after midnight; strings are parsed natively, where
 # a bad one can be named by its position.

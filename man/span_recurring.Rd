@@ -12,7 +12,8 @@ span_recurring(
   days = 1:7,
   tzone = "UTC",
   nonexistent = "roll-forward",
-  ambiguous = "earliest"
+  ambiguous = "earliest",
+  except = NULL
 )
 }
 \arguments{
@@ -36,6 +37,14 @@ zone database does not know, such as a POSIX rule string
 
 \item{nonexistent, ambiguous}{What a local time that does not exist or that
 occurs twice becomes; see the section above.}
+
+\item{except}{Holidays: the local days on which no window begins, as
+\code{Date}s for every row, or a list with one \code{Date} vector per row (a list
+column or \code{vctrs::list_of()} too). A window that began the day before
+still runs into a holiday, as a night shift does. Any holiday source
+serves once it gives \code{Date}s, such as \code{as.Date(timeDate::holidayNYSE())}
+or a hand-made vector. A missing date among them gives a missing
+element, as a missing weekday does.}
 }
 \value{
 A span-set vector in \code{tzone}, one element per row. \code{from}, \code{to},
@@ -101,6 +110,20 @@ span_recurring("00:00", "01:00", as.Date("2018-11-03"), as.Date("2018-11-05"),
   days = list(1:7, 6:7), tzone = "America/Sao_Paulo")
 span_recurring("00:00", "01:00", as.Date("2018-11-04"), as.Date("2018-11-04"),
   tzone = "America/Sao_Paulo", nonexistent = "NA")
+
+# Holidays: Good Friday and Easter Monday in Berlin, by hand
+easter <- as.Date(c("2024-03-29", "2024-04-01"))
+span_recurring("09:00", "17:00", as.Date("2024-03-25"), as.Date("2024-04-05"),
+  days = 1:5, tzone = "Europe/Berlin", except = easter)
+
+# ... or from a holiday calendar, such as the New York Stock Exchange's
+if (requireNamespace("timeDate", quietly = TRUE)) {
+  nyse <- as.Date(timeDate::holidayNYSE(2024))
+  trading <- span_recurring("09:30", "16:00", as.Date("2024-01-01"),
+    as.Date("2024-12-31"), days = 1:5, tzone = "America/New_York",
+    except = nyse)
+  span_size(trading) # trading days in 2024
+}
 }
 \seealso{
 \code{\link[=span_by_period]{span_by_period()}} to cut span sets at day, week or month

@@ -95,6 +95,35 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// point_spanset_advance_cpp
+Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Doubles by, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_spanset_advance_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP bySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_advance_cpp(x, y_size, y_starts, y_ends, by, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_elapsed_cpp
+Rcpp::NumericVector point_spanset_elapsed_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
+RcppExport SEXP _chronoset_point_spanset_elapsed_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type from(fromSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type to(toSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_elapsed_cpp(from, to, size, starts, ends));
+    return rcpp_result_gen;
+END_RCPP
+}
 // time_of_day_cpp
 Rcpp::NumericVector time_of_day_cpp(SEXP x, chronoset::StringArg arg);
 RcppExport SEXP _chronoset_time_of_day_cpp(SEXP xSEXP, SEXP argSEXP) {
@@ -107,8 +136,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // span_recurring_cpp
-Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::Doubles start, chronoset::Doubles end, SEXP days, double size, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous);
-RcppExport SEXP _chronoset_span_recurring_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP startSEXP, SEXP endSEXP, SEXP daysSEXP, SEXP sizeSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP) {
+Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::Doubles start, chronoset::Doubles end, SEXP days, double size, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous, SEXP except);
+RcppExport SEXP _chronoset_span_recurring_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP startSEXP, SEXP endSEXP, SEXP daysSEXP, SEXP sizeSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP, SEXP exceptSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type from(fromSEXP);
@@ -120,7 +149,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type nonexistent(nonexistentSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type ambiguous(ambiguousSEXP);
-    rcpp_result_gen = Rcpp::wrap(span_recurring_cpp(from, to, start, end, days, size, tzone, nonexistent, ambiguous));
+    Rcpp::traits::input_parameter< SEXP >::type except(exceptSEXP);
+    rcpp_result_gen = Rcpp::wrap(span_recurring_cpp(from, to, start, end, days, size, tzone, nonexistent, ambiguous, except));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1542,8 +1572,10 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_points_cpp", (DL_FUNC) &_chronoset_spanset_points_cpp, 3},
     {"_chronoset_spanset_length_cpp", (DL_FUNC) &_chronoset_spanset_length_cpp, 3},
     {"_chronoset_spanset_lengths_cpp", (DL_FUNC) &_chronoset_spanset_lengths_cpp, 3},
+    {"_chronoset_point_spanset_advance_cpp", (DL_FUNC) &_chronoset_point_spanset_advance_cpp, 6},
+    {"_chronoset_point_spanset_elapsed_cpp", (DL_FUNC) &_chronoset_point_spanset_elapsed_cpp, 5},
     {"_chronoset_time_of_day_cpp", (DL_FUNC) &_chronoset_time_of_day_cpp, 2},
-    {"_chronoset_span_recurring_cpp", (DL_FUNC) &_chronoset_span_recurring_cpp, 9},
+    {"_chronoset_span_recurring_cpp", (DL_FUNC) &_chronoset_span_recurring_cpp, 10},
     {"_chronoset_spanset_by_period_cpp", (DL_FUNC) &_chronoset_spanset_by_period_cpp, 7},
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},

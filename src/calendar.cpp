@@ -276,13 +276,75 @@ struct WeekdayWalk {
   }
 };
 
+// The local days on which no window begins, per row: sorted and without
+// repeats, so a row walks them with one cursor beside its days.
+struct Holidays {
+  std::vector<double>& days;
+  std::vector<R_xlen_t>& first;  // row r's days are days[first[r] .. first[r + 1])
+  std::vector<unsigned char>& missing;
+  R_xlen_t stride = 0;           // 0: one list for every row
+  Holidays() : days(scratch<double>()), first(scratch<R_xlen_t>()), missing(scratch<unsigned char>()) {
+    first.push_back(0);
+  }
+
+  // Appends one row's days, as dates (days since 1970-01-01) of any part
+  // of the day.
+  void add_row(SEXP v, const std::string& arg) {
+    bool na = false;
+    const std::size_t from = days.size();
+    if (TYPEOF(v) == LGLSXP) {
+      // A bare NA is a missing date; TRUE or FALSE name no day.
+      const R_xlen_t m = XLENGTH(v);
+      for (R_xlen_t j = 0; j < m; ++j) {
+        if (LOGICAL_RO(v)[j] != NA_LOGICAL) stop("`%s` must hold dates, not logical values.", arg.c_str());
+      }
+      na = m > 0;
+    } else if (TYPEOF(v) == INTSXP) {
+      const R_xlen_t m = XLENGTH(v);
+      const int* x = INTEGER_RO(v);
+      for (R_xlen_t j = 0; j < m; ++j) {
+        if (x[j] == NA_INTEGER) {
+          na = true;
+        } else {
+          days.push_back(x[j]);
+        }
+      }
+    } else if (TYPEOF(v) == REALSXP) {
+      const R_xlen_t m = XLENGTH(v);
+      const double* x = REAL_RO(v);
+      for (R_xlen_t j = 0; j < m; ++j) {
+        if (std::isnan(x[j])) {
+          na = true;
+        } else {
+          days.push_back(std::floor(x[j]));
+        }
+      }
+    } else if (v != R_NilValue) {
+      stop("`%s` must hold dates (days since 1970-01-01), not a %s vector.", arg.c_str(),
+           Rf_type2char(TYPEOF(v)));
+    }
+    std::sort(days.begin() + from, days.end());
+    days.erase(std::unique(days.begin() + from, days.end()), days.end());
+    first.push_back(static_cast<R_xlen_t>(days.size()));
+    missing.push_back(na);
+    add_work(1 + (days.size() - from));
+  }
+
+  const double* row(R_xlen_t i, int& count) const {
+    const R_xlen_t r = i * stride;
+    count = static_cast<int>(first[r + 1] - first[r]);
+    return days.data() + first[r];
+  }
+  bool row_missing(R_xlen_t i) const { return missing[i * stride] != 0; }
+};
+
 // Each row's vectors are allocated at its count of windows and written in
 // place. Between the zone's changes a window's ends are its local times less
 // one offset, so the days run in stretches of plain arithmetic; only a
 // window that meets a change is resolved through the zone rules.
 SEXP recurring_impl(const Column& from, const Column& to, const Column& start, const Column& end,
-                    const unsigned char* masks, R_xlen_t mask_stride, R_xlen_t n,
-                    const ZoneTable& zone, const std::string& zone_name) {
+                    const unsigned char* masks, R_xlen_t mask_stride, const Holidays& holidays,
+                    R_xlen_t n, const ZoneTable& zone, const std::string& zone_name) {
   SpansetBuffer out(n, 0);
   int ks = 0, ke = 0, k = 0;
   unsigned walk_mask = 0;
@@ -290,7 +352,8 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
   for (R_xlen_t i = 0; i < n; ++i) {
     const double f = from[i], t = to[i], s = start[i], e = end[i];
     const unsigned mask = masks[i * mask_stride];
-    if (std::isnan(f) || std::isnan(t) || std::isnan(s) || std::isnan(e) || (mask & kNaMask)) {
+    if (std::isnan(f) || std::isnan(t) || std::isnan(s) || std::isnan(e) || (mask & kNaMask) ||
+        holidays.row_missing(i)) {
       out.add_na_element();
       add_work(1);
       continue;
@@ -300,7 +363,15 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
       walk_mask = mask;
     }
     const double first = std::floor(s), last = std::floor(e);
-    const int count = first > last ? 0 : walk.count(first, last);
+    int count = first > last ? 0 : walk.count(first, last);
+    // Holidays on days a window would begin take theirs away; `hol[h]` is
+    // the next one from the day the walk has reached.
+    int nh = 0;
+    const double* hol = holidays.row(i, nh);
+    int h = static_cast<int>(std::lower_bound(hol, hol + nh, first) - hol);
+    for (int j = h; count > 0 && j < nh && hol[j] <= last; ++j) {
+      count -= (mask >> (iso_weekday(hol[j]) - 1)) & 1u;
+    }
     if (count == 0) {
       out.add_empty_element();
       add_work(1);
@@ -329,6 +400,12 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
     double d = first + walk.ahead[wd - 1];
     wd = iso_weekday(d);
     while (d <= last) {
+      while (h < nh && hol[h] < d) ++h;
+      if (h < nh && hol[h] == d) {
+        d += walk.step[wd - 1];
+        wd = walk.next[wd - 1];
+        continue;
+      }
       const double ls = d * kDay + f, le = ls + length;
       double until_s = 0, until_e = 0;
       if (zone.linear_at(ls, ks, until_s) && zone.linear_at(le, ke, until_e)) {
@@ -343,25 +420,35 @@ SEXP recurring_impl(const Column& from, const Column& to, const Column& start, c
         put(l0 - off_s, (l0 + length) - off_e);
         d += walk.step[wd - 1];
         wd = walk.next[wd - 1];
-        if (kDay - length - off_s + off_e >= 1) {
-          // No two windows of the stretch meet, even rounded: whole weeks
-          // are written with no test per window.
-          const unsigned char* week = walk.week[wd - 1];
-          const int c = walk.per_week;
-          for (; d + 6 <= stop; d += 7) {
-            for (int j = 0; j < c; ++j) {
-              const double l = (d + week[j]) * kDay + f;
-              ps[w + j] = l - off_s;
-              pe[w + j] = (l + length) - off_e;
-            }
-            w += c;
-          }
-        }
+        // No two windows of the stretch meet, even rounded: whole weeks are
+        // then written with no test per window.
+        const bool apart = kDay - length - off_s + off_e >= 1;
         while (d <= stop) {
-          const double l = d * kDay + f;
-          put(l - off_s, (l + length) - off_e);
-          d += walk.step[wd - 1];
-          wd = walk.next[wd - 1];
+          // Up to the next holiday, then past it.
+          while (h < nh && hol[h] < d) ++h;
+          const double upto = h < nh && hol[h] <= stop ? hol[h] - 1 : stop;
+          if (apart) {
+            const unsigned char* week = walk.week[wd - 1];
+            const int c = walk.per_week;
+            for (; d + 6 <= upto; d += 7) {
+              for (int j = 0; j < c; ++j) {
+                const double l = (d + week[j]) * kDay + f;
+                ps[w + j] = l - off_s;
+                pe[w + j] = (l + length) - off_e;
+              }
+              w += c;
+            }
+          }
+          while (d <= upto) {
+            const double l = d * kDay + f;
+            put(l - off_s, (l + length) - off_e);
+            d += walk.step[wd - 1];
+            wd = walk.next[wd - 1];
+          }
+          if (d <= stop && h < nh && hol[h] == d) {
+            d += walk.step[wd - 1];
+            wd = walk.next[wd - 1];
+          }
         }
         continue;
       }
@@ -725,7 +812,8 @@ Rcpp::NumericVector time_of_day_cpp(SEXP x, chronoset::StringArg arg) {
 Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
                               chronoset::Doubles start, chronoset::Doubles end, SEXP days,
                               double size, chronoset::StringArg tzone,
-                              chronoset::StringArg nonexistent, chronoset::StringArg ambiguous) {
+                              chronoset::StringArg nonexistent, chronoset::StringArg ambiguous,
+                              SEXP except) {
   return Rcpp::List(guarded([&]() -> SEXP {
     if (!(size >= 0 && size <= static_cast<double>(R_XLEN_T_MAX))) stop("`size` must be a row count.");
     const R_xlen_t n = static_cast<R_xlen_t>(size);
@@ -756,6 +844,24 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
       masks.push_back(weekday_mask(days, "days"));
     }
 
+    Holidays holidays;
+    if (TYPEOF(except) == VECSXP) {
+      const R_xlen_t m = XLENGTH(except);
+      if (m != 1 && m != n) {
+        stop("`except` has size %lld, but the rows number %lld.", static_cast<long long>(m),
+             static_cast<long long>(n));
+      }
+      for (R_xlen_t i = 0; i < m; ++i) {
+        holidays.add_row(VECTOR_ELT(except, i),
+                         "except[[" + std::to_string(static_cast<long long>(i) + 1) + "]]");
+      }
+      holidays.stride = m == 1 ? 0 : 1;
+    } else {
+      holidays.add_row(except, "except");
+    }
+    // A list of no rows still answers for row 0, which no loop reaches.
+    if (holidays.missing.empty()) holidays.add_row(R_NilValue, "except");
+
     double lo = R_PosInf, hi = R_NegInf;
     check_dates(s, "start", n, lo, hi);
     check_dates(e, "end", n, lo, hi);
@@ -763,7 +869,7 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
     // Local days reach two days either side of their UTC day at most.
     const ZoneTable zone(zone_name, "tzone", (std::floor(lo) - 3) * kDay,
                          (std::floor(hi) + 4) * kDay, ne, amb);
-    return recurring_impl(f, t, s, e, masks.data(), mask_stride, n, zone, zone_name);
+    return recurring_impl(f, t, s, e, masks.data(), mask_stride, holidays, n, zone, zone_name);
   }));
 }
 

@@ -49,7 +49,9 @@ rand_operand <- function(kind, n) {
                  replicate(n, sample(c(1:7, NA), sample(0:3, 1)), simplify = FALSE), n,
                  sample(c("UTC", "Europe/Berlin", "Pacific/Apia", "America/Sao_Paulo"), 1),
                  sample(c("roll-forward", "roll-backward", "NA", "error"), 1),
-                 sample(c("earliest", "latest", "NA", "error"), 1)),
+                 sample(c("earliest", "latest", "NA", "error"), 1),
+                 replicate(n, sample(c(17000:17010, NA, Inf, 19800.5), sample(0:3, 1)), simplify = FALSE)),
+    num = list(sample(c(NA, NaN, Inf, 0, 60, -3600, 1.5, 1e9), n, replace = TRUE)),
     period = list(sample(c("UTC", "Europe/Berlin", "Australia/Lord_Howe"), 1),
                   sample(c("seconds", "day", "week", "month"), 1), sample(c(1, 3, 12, 900, 3600), 1),
                   sample(1:7, 1))

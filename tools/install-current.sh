@@ -66,7 +66,7 @@ if (is.null(ap) || !nrow(ap)) {
 wanted <- c(
   "Rcpp", "tzdb", "rlang", "vctrs", "testthat", "lubridate", "timechange",
   "dplyr", "tibble", "pillar", "tidyr", "ggplot2", "knitr", "rmarkdown",
-  "bench", "data.table", "ivs", "clock", "future", "future.apply", "withr",
+  "bench", "data.table", "ivs", "clock", "future", "future.apply", "withr", "timeDate",
   "DBI", "RPostgres"
 )
 deps <- tools::package_dependencies(

@@ -13,7 +13,7 @@
 #   txt  a character vector of span sets in text form
 #   dist a single distance limit in seconds
 #   tod  times of day (strings)
-#   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous
+#   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous, except
 #   period tzone, unit, step, week_start (after an ss)
 routine_kinds <- local({
   pair <- function(op) {
@@ -79,7 +79,9 @@ routine_kinds <- local({
       spanset_splits_cpp = c("ss", "str"), spanset_coverage_cpp = c("ss", "str", "str"),
       spanset_splits_runs_cpp = c("ss", "runs", "str"),
       spanset_coverage_runs_cpp = c("ss", "runs", "str", "str"),
-      spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num")
+      spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num"),
+      point_spanset_advance_cpp = c("pt", "ss", "num", "str"),
+      point_spanset_elapsed_cpp = c("pt", "pt", "ss")
     ),
     pair("distance"),
     list(
@@ -149,7 +151,8 @@ valid_operand <- function(kind, n) {
     tod = list(rep(c("09:00", NA, "24:00", "12:30:15"), length.out = n)),
     sched = list(rep(9 * 3600, n), rep(c(17 * 3600, 3600), length.out = n), rep(19800, n),
                  19800 + seq_len(n) %% 9 - 1, as.list(rep(c(1, 6, 3), length.out = n)), n,
-                 "Europe/Berlin", "roll-forward", "earliest"),
+                 "Europe/Berlin", "roll-forward", "earliest",
+                 rep(list(c(19801, 19805), NULL, 19800.5), length.out = n)),
     period = list("Europe/Berlin", "month", 3, 1L),
     fmt = {
       # one value per span of the "ss" operand above
@@ -177,7 +180,7 @@ valid_call <- function(routine, n = 20) {
 
 operand_prefixes <- function(routine, kinds) {
   ops <- kinds[kinds %in% c("ss", "ss_s", "ss_e", "iv", "rg", "pt")]
-  if (length(ops) == 2) c("x_", "y_") else ""
+  if (length(ops) == 2) c("x_", "y_") else rep("", max(length(ops), 1))
 }
 
 # Rows for one routine: list(label, args, message or NULL for "any error").
@@ -186,7 +189,7 @@ malformed_rows <- function(routine, n = 20) {
   parts <- lapply(kinds, valid_operand, n = n)
   prefixes <- operand_prefixes(routine, kinds)
   if (routine %in% c("point_spanset_within_cpp", "point_intvl_within_cpp",
-                     "point_spanset_locate_nearest_cpp")) prefixes <- c("", "y_")
+                     "point_spanset_locate_nearest_cpp", "point_spanset_advance_cpp")) prefixes <- c("", "y_")
   if (grepl("unnest|_start_|_end_|points", routine)) {
     parts[kinds == "str"] <- list(list("UTC"))
   }
@@ -332,13 +335,14 @@ malformed_rows <- function(routine, n = 20) {
     }
     if (kind == "num") {
       first <- kind_args(kinds[[1]], "")[1]
+      what <- if (grepl("advance", routine)) "a duration" else "a shift"
       add("shift of type character", k, list(as.character(v[[1]])),
           "Not compatible with requested type: [type=character; target=double].")
       add("shift of length 3", k, list(v[[1]][1:3]),
           sprintf("`%s` has %d elements and `by` has 3; lengths must be equal unless one is 0 or 1.", first, n))
       for (bad in c(Inf, -Inf, NaN)) {
         add(paste("shift", bad), k, list(replace(v[[1]], 5, bad)),
-            sprintf("`by[5]` is %s, but a shift must be a finite number of seconds or NA.", format(bad)))
+            sprintf("`by[5]` is %s, but %s must be a finite number of seconds or NA.", format(bad), what))
       }
     }
     if (kind == "tod") {
@@ -370,6 +374,13 @@ malformed_rows <- function(routine, n = 20) {
       add("nonexistent skip", k, w, "`nonexistent` must be one of \"roll-forward\", \"roll-backward\", \"NA\" or \"error\".")
       w <- v; w[[9]] <- NA_character_
       add("ambiguous NA", k, w, "`ambiguous` must be one of \"earliest\", \"latest\", \"NA\" or \"error\".")
+      w <- v; w[[10]] <- w[[10]][1:3]
+      add("except of length 3", k, w, sprintf("`except` has size 3, but the rows number %d.", n))
+      w <- v; w[[10]][[4]] <- "2024-03-04"
+      add("holiday of type character", k, w,
+          "`except[[4]]` must hold dates (days since 1970-01-01), not a character vector.")
+      w <- v; w[[10]] <- c(TRUE, NA)
+      add("shared holiday TRUE", k, w, "`except` must hold dates, not logical values.")
     }
     if (kind == "period") {
       w <- v; w[[2]] <- "fortnight"
