@@ -75,7 +75,7 @@ span_advance <- function(x, by, within, bounds = "[]") {
   check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- operand(x, "x", "point", call)
   if (missing(by)) abort_arg("`by` is absent but must be supplied.", call)
-  secs <- duration_arg(by, "by", call)
+  secs <- advance_seconds(by, "by", call)
   w <- schedule_operand(within, call)
   check_sizes(c(x = o$n, by = length(secs), within = w$n), call)
   res <- routine(point_spanset_advance_cpp(o$args$x, w$size, w$starts, w$ends, secs, bounds),
@@ -119,27 +119,20 @@ check_sizes <- function(sizes, call) {
   common
 }
 
-# Durations as seconds with missing values kept: seconds_arg() refuses NA,
-# so missing entries are filled with a valid one while it reads the rest
-# (positions unchanged, so its messages name the right one) and put back.
-duration_arg <- function(x, arg, call) {
+# Durations as seconds with missing values kept (an NA move gives an NA
+# point), any form a length of time takes; infinite ones are refused.
+advance_seconds <- function(x, arg, call) {
   # Plain numbers that are all there and finite (a sum that stays finite
-  # says so in one pass) are seconds as they are; seconds_arg() would take
-  # several passes over a million of them to say the same.
+  # says so in one pass) are seconds as they are; the general reader would
+  # take several passes over a million of them to say the same.
   if ((is.double(x) || is.integer(x)) && !is.object(x) && !anyNA(x) && (is.integer(x) || is.finite(sum(x)))) {
     return(as.double(x))
   }
-  if (!(is.atomic(x) || (isS4(x) && inherits(x, "Duration"))) || !anyNA(x)) {
-    return(seconds_arg(x, arg, call, finite = TRUE))
+  secs <- duration_arg(x, arg, call)
+  bad <- which(is.infinite(secs) | is.nan(secs))
+  if (length(bad)) {
+    i <- bad[[1]]
+    abort_arg(sprintf("`%s[%d]` is %s, but must be a finite length of time or NA.", arg, i, format(secs[[i]])), call)
   }
-  na <- is.na(x)
-  if (all(na)) {
-    # A bare NA has no type to check.
-    if (!is_unspecified(x)) seconds_arg(x[0], arg, call, finite = TRUE)
-    return(rep(NA_real_, length(x)))
-  }
-  x[na] <- x[!na][1]
-  secs <- seconds_arg(x, arg, call, finite = TRUE)
-  secs[na] <- NA_real_
   secs
 }

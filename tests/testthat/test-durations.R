@@ -15,7 +15,8 @@ test_that("every duration argument reads text, difftime, Duration and seconds al
     after = function(d) span_pad(x, after = d),
     min_length = function(d) span_filter(x, min_length = d),
     max_length = function(d) span_filter(x, max_length = d),
-    by = function(d) span_shift(x, by = d)
+    by = function(d) span_shift(x, by = d),
+    advance = function(d) span_advance(span_start(x), by = d, within = x)
   )
   for (f in forms) {
     for (v in names(verbs)) {
