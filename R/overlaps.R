@@ -136,10 +136,12 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #' @param no_match `NA` (the default) keeps a needle without a match (a
 #'   missing one included) as one row whose `haystack` is `NA`; `"drop"`
 #'   leaves it out.
-#' @param multiple `"all"` (the default) gives a row for every match; `"first"`
-#'   and `"last"` only the match with the smallest or largest haystack
-#'   position, and `"any"` whichever match is found first, which is the
-#'   cheapest.
+#' @param multiple `"all"` (the default) gives a row for every match.
+#'   `"first"` and `"last"` give only the match with the smallest or largest
+#'   position in `haystack`: they order by position, not by time, so for "the
+#'   latest match" sort `haystack` by time first (or use
+#'   [span_locate_nearest()] for as-of joins). `"any"` gives whichever match
+#'   is found first, which is the cheapest.
 #' @param needles_by,haystack_by Keys of the elements of `needles` and
 #'   `haystack`, one per element: a vector of any kind, or a data frame for
 #'   keys of several columns (see "Grouping" in [span_squash_by()]). Given

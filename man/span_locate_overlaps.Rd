@@ -52,10 +52,12 @@ open ones.}
 missing one included) as one row whose \code{haystack} is \code{NA}; \code{"drop"}
 leaves it out.}
 
-\item{multiple}{\code{"all"} (the default) gives a row for every match; \code{"first"}
-and \code{"last"} only the match with the smallest or largest haystack
-position, and \code{"any"} whichever match is found first, which is the
-cheapest.}
+\item{multiple}{\code{"all"} (the default) gives a row for every match.
+\code{"first"} and \code{"last"} give only the match with the smallest or largest
+position in \code{haystack}: they order by position, not by time, so for "the
+latest match" sort \code{haystack} by time first (or use
+\code{\link[=span_locate_nearest]{span_locate_nearest()}} for as-of joins). \code{"any"} gives whichever match
+is found first, which is the cheapest.}
 
 \item{needles_by, haystack_by}{Keys of the elements of \code{needles} and
 \code{haystack}, one per element: a vector of any kind, or a data frame for

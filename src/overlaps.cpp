@@ -73,23 +73,6 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
   sort_tagged(out);
 }
 
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets) {
-  offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
-  const std::size_t n = a.size();
-  for (std::size_t k = 0; k < n; ++k) ++offsets[static_cast<std::size_t>(group[a[k].elt]) + 1];
-  for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(offsets.begin(), offsets.end() - 1);
-  std::vector<TaggedSpan>& out = scratch<TaggedSpan>();
-  out.resize(n);
-  for (std::size_t k = 0; k < n; ++k) out[next[group[a[k].elt]]++] = a[k];
-  a.swap(out);
-  out = std::vector<TaggedSpan>();
-  next = std::vector<std::size_t>();
-  add_work(2 * n + static_cast<std::size_t>(groups));
-}
-
 }  // namespace chronoset
 
 using namespace chronoset;
@@ -171,15 +154,6 @@ struct IsContaining {
 };
 struct IsEqual {
   bool operator()(const SetView& n, const SetView& h) const { return same_element(n, h); }
-};
-
-// Key groups of the elements of both sides, as 0-based ids below `count`,
-// from one matching of the two sides' keys done by the caller. `x` is null
-// when the join is not grouped.
-struct KeyGroups {
-  const int* x;
-  const int* y;
-  int count;
 };
 
 // Which pairs a join reports. Between two vectors, every pair. Within one
@@ -379,53 +353,9 @@ SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
   return make_data_frame(names, columns, 2, rows);
 }
 
-// Groups the pairs by needle, each group in haystack order and without
-// repeats: `hay` gets the positions, `counts[i]` the group size, and group i
-// starts where the sizes before it end.
 void group_pairs(const PairSink& pairs, R_xlen_t n, bool dupes, std::vector<int>& hay,
                  std::vector<int>& counts) {
-  const std::size_t k = pairs.needles.size();
-  const int* pn = pairs.needles.data();
-  const int* ph = pairs.haystack.data();
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (std::size_t p = 0; p < k; ++p) ++next[static_cast<std::size_t>(pn[p]) + 1];
-  for (R_xlen_t i = 0; i < n; ++i) next[i + 1] += next[i];
-  hay.resize(k);
-  for (std::size_t p = 0; p < k; ++p) hay[next[pn[p]]++] = ph[p];
-  add_work(2 * k + static_cast<std::size_t>(n));
-  // next[i] is now where group i ends.
-  counts.resize(static_cast<std::size_t>(n));
-  int* h = hay.data();
-  std::size_t lo = 0, out = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const std::size_t hi = next[i];
-    const std::size_t m = hi - lo;
-    if (m > 1) {
-      if (m <= 16) {
-        for (std::size_t a = lo + 1; a < hi; ++a) {
-          const int v = h[a];
-          std::size_t b = a;
-          for (; b > lo && h[b - 1] > v; --b) h[b] = h[b - 1];
-          h[b] = v;
-        }
-      } else {
-        std::sort(h + lo, h + hi);
-      }
-    }
-    // Groups are packed towards the front as repeats are dropped.
-    std::size_t w = out;
-    for (std::size_t a = lo; a < hi; ++a) {
-      if (dupes && w > out && h[w - 1] == h[a]) continue;
-      h[w++] = h[a];
-    }
-    counts[i] = static_cast<int>(w - out);
-    out = w;
-    lo = hi;
-    add_work(1 + m);
-  }
-  hay.resize(out);
-  next = std::vector<std::size_t>();  // called again for every compaction
+  chronoset::group_pairs(pairs.needles, pairs.haystack, n, dupes, hay, counts);
 }
 
 // Could the span-level sweep meet the same pair of elements twice?
@@ -792,7 +722,7 @@ SEXP spanset_coverage(const SpansetVectorView& view, const RunGroups* groups, bo
 }
 
 Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y,
-                       KeyGroups keys = KeyGroups{nullptr, nullptr, 0}) {
+                       KeyGroups keys = kNoKeys) {
   return Operands{x,
                   y,
                   scratch<TaggedSpan>(),
@@ -800,40 +730,6 @@ Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y,
                   scratch<TaggedSpan>(),
                   scratch<TaggedSpan>(),
                   keys};
-}
-
-int read_group_count(const Integers& n_groups) {
-  if (n_groups.size() != 1 || n_groups.data()[0] == NA_INTEGER || n_groups.data()[0] < 0) {
-    stop("`n_groups` must be a single count of at least 0.");
-  }
-  return n_groups.data()[0];
-}
-
-// The key group of every element of one side, 0-based. Ids index the
-// per-group offsets, so each one is checked before any is used.
-const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
-                       const char* size_name, int groups) {
-  if (group.size() != n) {
-    stop("`%s` has %lld values but `%s` has %lld elements.", group_name,
-         static_cast<long long>(group.size()), size_name, static_cast<long long>(n));
-  }
-  std::vector<int>& ids = scratch<int>();
-  ids.resize(static_cast<std::size_t>(n));
-  const int* g = group.data();
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int v = g[i];
-    if (v < 1 || v > groups) {
-      if (v == NA_INTEGER) {
-        stop("`%s[%lld]` is NA, but must be a group from 1 to %d.", group_name,
-             static_cast<long long>(i) + 1, groups);
-      }
-      stop("`%s[%lld]` is %d, but must be a group from 1 to %d.", group_name,
-           static_cast<long long>(i) + 1, v, groups);
-    }
-    ids[i] = v - 1;
-  }
-  add_work(static_cast<std::size_t>(n));
-  return ids.data();
 }
 
 template <PairMode Pairs>
@@ -853,22 +749,10 @@ SEXP locate_pairs(Operands& op, const StringArg& type, const StringArg& bounds,
   }
 }
 
-// Keys of a two-sided grouped join.
-KeyGroups two_sided_keys(const SpansetVectorView& x, const SpansetVectorView& y,
-                         const Integers& x_group, const Integers& y_group,
-                         const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
-  const int* xg = read_groups(x_group, "x_group", x.length(), x.names.size, groups);
-  const int* yg = read_groups(y_group, "y_group", y.length(), y.names.size, groups);
-  return KeyGroups{xg, yg, groups};
-}
-
-// Keys of a self-join; no group ids at all mean one group.
-KeyGroups self_keys(const SpansetVectorView& x, const Integers& group, const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
-  if (group.size() == 0) return KeyGroups{nullptr, nullptr, 0};
-  const int* g = read_groups(group, "group", x.length(), x.names.size, groups);
-  return KeyGroups{g, g, groups};
+KeyGroups pair_keys(const SpansetVectorView& x, const SpansetVectorView& y, const Integers& x_group,
+                    const Integers& y_group, const Integers& n_groups) {
+  return two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group,
+                        n_groups);
 }
 
 }  // namespace
@@ -931,7 +815,7 @@ Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
@@ -945,7 +829,7 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -959,7 +843,7 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -976,7 +860,7 @@ Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset:
                                             chronoset::Flag keep_unmatched) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return locate_pairs<kSelfUnique>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
@@ -989,7 +873,7 @@ Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, ch
                                                     chronoset::StringArg bounds) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return count_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -1002,7 +886,7 @@ Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, c
                                                      chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return detect_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }

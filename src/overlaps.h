@@ -20,6 +20,7 @@
 
 #include "chronoset_types.h"
 #include "entry.h"
+#include "join_keys.h"
 #include "relations.h"
 #include "views.h"
 
@@ -148,12 +149,6 @@ void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& ac
   }
   add_work(steps);
 }
-
-// Orders spans already sorted by start by the key group of their element
-// (0-based ids below `groups`), keeping start order within a group: a
-// counting sort, which is stable. offsets[g] is where group g begins.
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets);
 
 // Are two non-NA elements the same set of spans? Elements are kept
 // normalised, so that is equality of their parts.
