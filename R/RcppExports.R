@@ -69,6 +69,14 @@ spanset_pg_cpp <- function(size, starts, ends, start_offset, end_offset) {
     .Call(`_chronoset_spanset_pg_cpp`, size, starts, ends, start_offset, end_offset)
 }
 
+spanset_identify_cpp <- function(size, starts, ends, gap) {
+    .Call(`_chronoset_spanset_identify_cpp`, size, starts, ends, gap)
+}
+
+spanset_identify_runs_cpp <- function(size, starts, ends, order, runs, gap) {
+    .Call(`_chronoset_spanset_identify_runs_cpp`, size, starts, ends, order, runs, gap)
+}
+
 spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_distance_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }
@@ -91,6 +99,14 @@ spanset_spanset_locate_nearest_cpp <- function(x_size, x_starts, x_ends, y_size,
 
 point_spanset_locate_nearest_cpp <- function(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
     .Call(`_chronoset_point_spanset_locate_nearest_cpp`, x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+}
+
+spanset_spanset_locate_nearest_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_nearest_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
+}
+
+point_spanset_locate_nearest_by_cpp <- function(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_point_spanset_locate_nearest_by_cpp`, x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
 }
 
 spanset_rank_cpp <- function(size, starts, ends) {

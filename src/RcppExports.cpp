@@ -229,6 +229,34 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_identify_cpp
+Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, double gap);
+RcppExport SEXP _chronoset_spanset_identify_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_cpp(size, starts, ends, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_identify_runs_cpp
+Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, double gap);
+RcppExport SEXP _chronoset_spanset_identify_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_runs_cpp(size, starts, ends, order, runs, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_distance_cpp
 Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -318,6 +346,48 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
     rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_cpp(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_locate_nearest_by_cpp
+Rcpp::List spanset_spanset_locate_nearest_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_locate_nearest_by_cpp
+Rcpp::List point_spanset_locate_nearest_by_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_point_spanset_locate_nearest_by_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_by_cpp(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1537,12 +1607,16 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
     {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 5},
+    {"_chronoset_spanset_identify_cpp", (DL_FUNC) &_chronoset_spanset_identify_cpp, 4},
+    {"_chronoset_spanset_identify_runs_cpp", (DL_FUNC) &_chronoset_spanset_identify_runs_cpp, 6},
     {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
     {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
     {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},
     {"_chronoset_intvl_intvl_distance_cpp", (DL_FUNC) &_chronoset_intvl_intvl_distance_cpp, 4},
     {"_chronoset_spanset_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_cpp, 10},
     {"_chronoset_point_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_cpp, 8},
+    {"_chronoset_spanset_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_by_cpp, 13},
+    {"_chronoset_point_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_by_cpp, 11},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
