@@ -169,6 +169,30 @@ spanset_coverage_runs_cpp <- function(size, starts, ends, order, runs, bounds, t
     .Call(`_chronoset_spanset_coverage_runs_cpp`, size, starts, ends, order, runs, bounds, tzone)
 }
 
+spanset_spanset_locate_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+}
+
+spanset_spanset_count_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_spanset_detect_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_locate_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_locate_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+}
+
+spanset_count_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_count_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_detect_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_detect_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
 spanset_parse_cpp <- function(x, arg_name) {
     .Call(`_chronoset_spanset_parse_cpp`, x, arg_name)
 }

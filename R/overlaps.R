@@ -2,7 +2,7 @@
 # and the pieces and coverage depth of one vector.
 
 join_kinds <- c("spanset", "intvl", "point")
-join_types <- c("any", "within", "contains", "equals")
+join_types <- c("any", "within", "contains", "equals", "starts", "ends")
 
 # Any operand as the three parts of a span set. Intervals and points are
 # converted natively (points become instants), so that one sweep routine
@@ -21,6 +21,32 @@ join_operand <- function(x, arg, call) {
 check_join_args <- function(type, bounds, call) {
   check_choice(type, join_types, "type", call)
   check_choice(bounds, c("[]", "()"), "bounds", call)
+}
+
+# The tolerances of a join in seconds, or NULL when both are 0 (the plain
+# routines serve that). A gap only makes sense where spans may lie apart.
+join_tolerances <- function(max_gap, min_overlap, type, call) {
+  one <- function(x, arg) {
+    secs <- seconds_arg(x, arg, call, finite = FALSE)
+    if (length(secs) != 1L || secs < 0) {
+      got <- if (length(secs) != 1L) sprintf("of size %d", length(secs)) else format(secs)
+      abort_arg(sprintf("`%s` must be a single length of time of at least 0, not %s.", arg, got), call)
+    }
+    secs
+  }
+  gap <- one(max_gap, "max_gap")
+  overlap <- one(min_overlap, "min_overlap")
+  if (gap > 0 && type != "any") {
+    abort_arg(sprintf(paste0(
+      '`max_gap` only applies to `type = "any"`, not "%s": a pair of that type shares time ',
+      "by definition. Use `min_overlap` to ask for more shared time."), type), call)
+  }
+  if (gap > 0 && overlap > 0) {
+    abort_arg(paste0("`max_gap` and `min_overlap` cannot both be above 0: one lets spans lie ",
+                     "apart, the other makes them share time."), call)
+  }
+  if (gap == 0 && overlap == 0) return(NULL)
+  list(max_gap = gap, min_overlap = overlap)
 }
 
 # The key groups of a join, as integer ids for the routines: NULL when the
@@ -94,6 +120,21 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #' * `"contains"`: `span_within(haystack[j], needles[i], bounds)`;
 #' * `"equals"`: the two elements are the same set of spans. `bounds` plays
 #'   no part here.
+#' * `"starts"`: the two begin at the same moment (the first start of each
+#'   element) and overlap as `"any"` says: under `"[]"` that is always so,
+#'   under `"()"` they must share more than that moment, so an instant
+#'   matches nothing.
+#' * `"ends"`: the same with the last end of each element.
+#'
+#' @section Tolerances:
+#' `max_gap` loosens `"any"`: spans up to `max_gap` seconds apart count as
+#' overlapping (under `"()"`, less than `max_gap` apart), so instants and
+#' spans near each other meet. It applies to `type = "any"` only, as the
+#' other types describe pairs that share time; a gap with them is an error.
+#' `min_overlap` tightens every type: a pair must also share at least that
+#' many seconds of time, summed over the spans of the two elements; with a
+#' `min_overlap` above 0 two empty elements are no longer equal matches, and
+#' `bounds` no longer matters to `"any"`. The two cannot be used together.
 #'
 #' A missing element matches nothing. An empty element overlaps nothing, lies
 #' within nothing and contains nothing, as in the element-wise verbs; under
@@ -128,8 +169,8 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   (lubridate `Interval` or ivs) or date-time vectors (`POSIXct`, `POSIXlt`
 #'   or `Date`) of points; see [spanset()]. Leave out `haystack` for a
 #'   self-join of `needles` (see below).
-#' @param type `"any"` (the default), `"within"`, `"contains"` or `"equals"`:
-#'   the relation a pair must satisfy, as above.
+#' @param type `"any"` (the default), `"within"`, `"contains"`, `"equals"`,
+#'   `"starts"` or `"ends"`: the relation a pair must satisfy, as above.
 #' @param bounds `"[]"` (the default) or `"()"`, as in [span_overlaps()]:
 #'   whether spans are compared as closed sets (touching spans meet) or as
 #'   open ones.
@@ -150,6 +191,10 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   instead be plain lists of position groups, of the same length: group `g`
 #'   of the needles then meets only group `g` of the haystack, and an element
 #'   in no group matches nothing.
+#' @param max_gap,min_overlap Lengths of time (a number of seconds, a
+#'   `difftime` or a lubridate `Duration`) of at least 0: how far apart spans
+#'   may lie and still meet (`"any"` only), and how much time a pair must
+#'   share; see "Tolerances". Both default to 0.
 #' @return `span_locate_overlaps()`: a data frame with integer columns
 #'   `needles` and `haystack`, positions in the two vectors, one row per
 #'   matching pair, ordered by needle and then by haystack position.
@@ -187,9 +232,11 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #' span_locate_overlaps(shifts, needles_by = person, no_match = "drop")
 span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
                                  no_match = NA, multiple = "all",
-                                 needles_by = NULL, haystack_by = NULL) {
+                                 needles_by = NULL, haystack_by = NULL,
+                                 max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
     got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
     abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
@@ -198,12 +245,22 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
-                                            type, bounds, multiple, is.na(no_match)), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
+                                       type, bounds, multiple, is.na(no_match))
+    } else {
+      spanset_locate_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds, multiple,
+                                           is.na(no_match), tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_locate_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                            k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                            type, bounds, multiple, is.na(no_match),
+                                            tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                         type, bounds, multiple, is.na(no_match))
   } else {
@@ -223,17 +280,28 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #' span_count_overlaps(shifts, needles_by = person)
 #' span_detect_overlaps(shifts, needles_by = person)
 span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
-                                needles_by = NULL, haystack_by = NULL) {
+                                needles_by = NULL, haystack_by = NULL,
+                                max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+    } else {
+      spanset_count_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+                                          tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_count_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                           k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                           type, bounds, tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                        type, bounds)
   } else {
@@ -245,17 +313,28 @@ span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #' @rdname span_locate_overlaps
 #' @export
 span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
-                                 needles_by = NULL, haystack_by = NULL) {
+                                 needles_by = NULL, haystack_by = NULL,
+                                 max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+    } else {
+      spanset_detect_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+                                           tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_detect_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                            k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                            type, bounds, tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                         type, bounds)
   } else {

@@ -638,6 +638,130 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_locate_overlaps_tol_cpp
+Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_count_overlaps_tol_cpp
+Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_detect_overlaps_tol_cpp
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_locate_overlaps_self_tol_cpp
+Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_locate_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_count_overlaps_self_tol_cpp
+Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_count_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_detect_overlaps_self_tol_cpp
+Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_detect_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_parse_cpp
 Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name);
 RcppExport SEXP _chronoset_spanset_parse_cpp(SEXP xSEXP, SEXP arg_nameSEXP) {
@@ -1632,6 +1756,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 5},
     {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 6},
     {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
+    {"_chronoset_spanset_spanset_locate_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_tol_cpp, 15},
+    {"_chronoset_spanset_spanset_count_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_tol_cpp, 13},
+    {"_chronoset_spanset_spanset_detect_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_tol_cpp, 13},
+    {"_chronoset_spanset_locate_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_tol_cpp, 11},
+    {"_chronoset_spanset_count_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_tol_cpp, 9},
+    {"_chronoset_spanset_detect_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_tol_cpp, 9},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 3},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},

@@ -60,16 +60,30 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
 // Calls emit(a_elt, b_elt) once for every pair of spans, one from `a` and one
 // from `b`, that share time: a point when Closed, more than a point if not.
 // Both inputs sorted by start; under open bounds they hold no instants.
-template <bool Closed, class Emit>
-void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::size_t nb,
-                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
-                 Emit&& emit) {
+// A span ending at `end` meets one starting at s >= its own start when it is
+// still running at s; with a gap, when it ended at most `gap` before s (less
+// than `gap` under open bounds). `end >= s` first settles two equal
+// infinities, where s - end is NaN.
+template <bool Closed>
+struct Alive {
+  bool operator()(double end, double s) const { return Closed ? end >= s : end > s; }
+};
+template <bool Closed>
+struct AliveWithin {
+  double gap;
+  bool operator()(double end, double s) const {
+    return Closed ? (end >= s || s - end <= gap) : (end > s || s - end < gap);
+  }
+};
+
+template <class IsAlive, class Emit>
+void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                      std::size_t nb, std::vector<TaggedSpan>& active_a,
+                      std::vector<TaggedSpan>& active_b, Emit&& emit) {
   std::size_t i = 0, j = 0;
   active_a.clear();
   active_b.clear();
   std::size_t steps = 0;
-  // A span still running at s overlaps anything starting at s.
-  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
   while (i < na || j < nb) {
     const bool take_a = j == nb || (i < na && a[i].start <= b[j].start);
     if (take_a) {
@@ -112,6 +126,13 @@ void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::
 }
 
 template <bool Closed, class Emit>
+void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::size_t nb,
+                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
+                 Emit&& emit) {
+  sweep_pairs_with(Alive<Closed>(), a, na, b, nb, active_a, active_b, std::forward<Emit>(emit));
+}
+
+template <bool Closed, class Emit>
 void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>& b,
                  std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
                  Emit&& emit) {
@@ -122,12 +143,11 @@ void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>
 // The same within one list: emit(p_elt, q_elt) once for every pair of spans
 // of `a` that share time, p the later of the two in `a`. Sweeping the list
 // against itself would find each pair twice and every span with itself.
-template <bool Closed, class Emit>
-void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& active,
-                Emit&& emit) {
+template <class IsAlive, class Emit>
+void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
+                     std::vector<TaggedSpan>& active, Emit&& emit) {
   active.clear();
   std::size_t steps = 0;
-  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
   for (std::size_t i = 0; i < na; ++i) {
     const TaggedSpan& x = a[i];
     std::size_t w = 0;
@@ -148,6 +168,30 @@ void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& ac
     }
   }
   add_work(steps);
+}
+
+template <bool Closed, class Emit>
+void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& active,
+                Emit&& emit) {
+  sweep_self_with(Alive<Closed>(), a, na, active, std::forward<Emit>(emit));
+}
+
+// The time two non-NA elements share: the total length of their
+// intersection. Instants and touching spans add nothing.
+inline double shared_time(const SetView& x, const SetView& y) {
+  double total = 0;
+  int k = 0, i = 0;
+  while (k < x.size && i < y.size) {
+    const double lo = x.starts[k] > y.starts[i] ? x.starts[k] : y.starts[i];
+    const double hi = x.ends[k] < y.ends[i] ? x.ends[k] : y.ends[i];
+    if (hi > lo) total += hi - lo;
+    if (y.ends[i] > x.ends[k]) {
+      ++k;
+    } else {
+      ++i;
+    }
+  }
+  return total;
 }
 
 // Are two non-NA elements the same set of spans? Elements are kept

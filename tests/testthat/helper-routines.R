@@ -13,6 +13,7 @@
 #   txt  a character vector of span sets in text form
 #   dist a single distance limit in seconds
 #   gap  a single gap in seconds (pieces of an identify)
+#   tol  max_gap, min_overlap (tolerances of an overlap join)
 #   tod  times of day (strings)
 #   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous
 #   period tzone, unit, step, week_start (after an ss)
@@ -76,6 +77,12 @@ routine_kinds <- local({
       spanset_locate_overlaps_self_cpp = c("ss", "key", "str", "str", "str", "flag"),
       spanset_count_overlaps_self_cpp = c("ss", "key", "str", "str"),
       spanset_detect_overlaps_self_cpp = c("ss", "key", "str", "str"),
+      spanset_spanset_locate_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "str", "flag", "tol"),
+      spanset_spanset_count_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "tol"),
+      spanset_spanset_detect_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "tol"),
+      spanset_locate_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "str", "flag", "tol"),
+      spanset_count_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "tol"),
+      spanset_detect_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "tol"),
       spanset_splits_cpp = c("ss", "str"), spanset_coverage_cpp = c("ss", "str", "str"),
       spanset_splits_runs_cpp = c("ss", "runs", "str"),
       spanset_coverage_runs_cpp = c("ss", "runs", "str", "str"),
@@ -139,6 +146,7 @@ valid_operand <- function(kind, n) {
     # gap and at_least of a squash, off their defaults
     rule = list(60, 2),
     gap = list(60),
+    tol = list(60, 0),
     pads = list(rep(c(60, -1.5, 0), length.out = n), rep(c(-30, 2, 0), length.out = n)),
     limits = list(rep(c(0, 1, 3), length.out = n), rep(c(Inf, 4, 3), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
@@ -402,6 +410,19 @@ malformed_rows <- function(routine, n = 20) {
       }
       add("gap of length 0", k, list(numeric()), "Expecting a single value: [extent=0].")
       add("gap of length 2", k, list(c(1, 2)), "Expecting a single value: [extent=2].")
+    }
+    if (kind == "tol") {
+      for (j in 1:2) {
+        arg <- c("max_gap", "min_overlap")[j]
+        for (bad in c(-1, NaN)) {
+          w <- v; w[[j]] <- bad
+          add(paste(arg, bad), k, w,
+              sprintf("`%s` is %s, but must be a length of time of at least 0 seconds.", arg, format(bad)))
+        }
+        w <- v; w[[j]] <- numeric()
+        add(paste(arg, "of length 0"), k, w, "Expecting a single value: [extent=0].")
+      }
+      add("both tolerances", k, list(60, 30), "`max_gap` and `min_overlap` cannot both be above 0.")
     }
     if (kind %in% c("pads", "limits")) {
       nm <- if (kind == "pads") c("before", "after") else c("min_length", "max_length")
