@@ -117,6 +117,34 @@ void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, st
   gather(view, false, out);
 }
 
+// Sorts records that are nearly in order already by insertion, stably: a
+// haystack sorted by start and keyed by its ends is the common case, each
+// end a few places from where it belongs. A budget of moves keeps any other
+// input from going quadratic; past it, the records are left a permutation
+// with equal keys still in their first order, for the radix sort to finish.
+bool insertion_sorted(std::vector<TaggedSpan>& a) {
+  const std::size_t n = a.size();
+  const std::size_t budget = 4 * n;
+  std::size_t moves = 0;
+  TaggedSpan* v = a.data();
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!(v[i].start < v[i - 1].start)) continue;
+    const TaggedSpan x = v[i];
+    std::size_t j = i;
+    do {
+      v[j] = v[j - 1];
+      --j;
+    } while (j > 0 && x.start < v[j - 1].start && ++moves < budget);
+    v[j] = x;
+    if (moves >= budget) {
+      add_work(n);
+      return false;
+    }
+  }
+  add_work(n + moves);
+  return true;
+}
+
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
 void sort_by_start(std::vector<TaggedSpan>& a) {
@@ -128,6 +156,7 @@ void sort_by_start(std::vector<TaggedSpan>& a) {
     std::sort(a.begin(), a.end(), less);
     return;
   }
+  if (insertion_sorted(a)) return;
   std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
   radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
   tmp = std::vector<TaggedSpan>();
@@ -213,6 +242,61 @@ void build_extremes(const std::vector<TaggedSpan>& hs, const Stretches& st, Extr
   ext.built = true;
 }
 
+// One match per needle, chosen while the sweep stands at its run of the
+// haystack (in cache then), so that nothing is read back at random later.
+template <Multiple Mode>
+SEXP keyed_one(const std::vector<TaggedSpan>& ns, const std::vector<TaggedSpan>& hs,
+               const Stretches& nst, const Stretches& hst, R_xlen_t n, double max_distance,
+               bool keep) {
+  std::vector<int>& pick = scratch<int>();
+  std::vector<double>& dist = scratch<double>();
+  pick.assign(static_cast<std::size_t>(n), -1);
+  dist.resize(static_cast<std::size_t>(n));
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+  for (int g = 0; g < nst.count; ++g) {
+    const std::size_t h0 = hst.begin(g), m = hst.end(g);
+    std::size_t p = h0, run = h0;
+    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
+      if ((k & 4095) == 4095) add_work(4096);
+      const double a = ns[k].start;
+      while (p < m && hs[p].start <= a) {
+        if (p == h0 || hs[p].start != hs[p - 1].start) run = p;
+        ++p;
+      }
+      if (p == h0) continue;
+      const double e = hs[p - 1].start;
+      const double d = a > e ? a - e : 0.0;
+      if (!(d <= max_distance)) continue;
+      int pk = Mode == kLast ? hs[p - 1].elt : hs[run].elt;
+      if (d == R_PosInf && hs[h0].start != e) {
+        // At an infinite distance every key before the needle ties.
+        build_extremes(hs, hst, ext);
+        pk = Mode == kLast ? ext.pre_max[p - 1] : ext.pre_min[p - 1];
+      }
+      const int i = ns[k].elt;
+      pick[i] = pk;
+      dist[i] = d;
+    }
+  }
+  add_work(ns.size() + hs.size() + static_cast<std::size_t>(nst.count));
+  R_xlen_t rows = n;
+  if (!keep) {
+    rows = 0;
+    for (R_xlen_t i = 0; i < n; ++i) rows += pick[i] >= 0;
+  }
+  Columns out = alloc_columns(rows);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = pick[i];
+    if (b < 0 && !keep) continue;
+    out.needles[r] = static_cast<int>(i) + 1;
+    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
+    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out.frame;
+}
+
 template <Multiple Mode>
 SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
                 double max_distance, bool keep, const KeyGroups& keys) {
@@ -220,6 +304,7 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
   sort_by_start(hs);
   const Stretches nst = group_stretches(ns, keys.x, keys.count);
   const Stretches hst = group_stretches(hs, keys.y, keys.count);
+  if (Mode != kAll) return keyed_one<Mode>(ns, hs, nst, hst, n, max_distance, keep);
   std::vector<int>& lo = scratch<int>();
   std::vector<int>& hi = scratch<int>();
   std::vector<double>& dist = scratch<double>();

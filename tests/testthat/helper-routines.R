@@ -455,7 +455,7 @@ malformed_rows <- function(routine, n = 20) {
   }
   # Operands of different lengths, neither 0 nor 1.
   # Joins pair every element with every other, so any two lengths go.
-  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by)?_cpp$", routine)) {
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by|_tol)?_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "iv", "pt"))
       p <- parts
