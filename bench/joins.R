@@ -18,7 +18,7 @@ tunables <- "glibc.malloc.trim_threshold=4294967296:glibc.malloc.mmap_threshold=
 if (Sys.getenv("GLIBC_TUNABLES") != tunables) {
   script <- sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))
   if (length(script) == 1) {
-    status <- system2(file.path(R.home("bin"), "Rscript"), c(shQuote(script), commandArgs(TRUE)),
+    status <- system2(file.path(R.home("bin"), "Rscript"), c(shQuote(script), shQuote(commandArgs(TRUE))),
                       env = paste0("GLIBC_TUNABLES=", tunables))
     quit(save = "no", status = status)
   }
@@ -102,14 +102,18 @@ if (want("keyed")) {
   xd <- data.frame(k = nk, t = times)
   yd <- data.frame(k = hk, end = ends, id = seq_len(n))
   dplyr_keyed <- function() {
-    dplyr::left_join(xd, yd, dplyr::join_by(k, closest(t >= end)), multiple = "last")
+    join_by <- getExportedValue("dplyr", "join_by")
+    dplyr::left_join(xd, yd, join_by(k, closest(t >= end)), multiple = "last")
   }
   t_ours <- time_s(span_locate_nearest(at, H, direction = "before", multiple = "last",
                                        needles_by = nk, haystack_by = hk))
   t_dt <- time_s(dt_keyed()) - time_s(dt_copy())
-  t_dplyr <- if (requireNamespace("dplyr", quietly = TRUE)) time_s(dplyr_keyed(), 3) else NA
+  # join_by() came with dplyr 1.1.0
+  has_join_by <- requireNamespace("dplyr", quietly = TRUE) && packageVersion("dplyr") >= "1.1.0"
+  t_dplyr <- if (has_join_by) time_s(dplyr_keyed(), 3) else NA
   cat("\nkeyed as-of join, 1e6 points x 1e6 spans in 1,000 keys, direction = \"before\":\n")
   ratio_line("span_locate_nearest(needles_by, haystack_by)", t_ours, c(data.table = t_dt, dplyr = t_dplyr))
+  if (!has_join_by) cat("  dplyr 1.1.0 or later is not installed: no comparison with join_by(closest())\n")
   rm(y0, x0, xd, yd, ours, rows, ids)
 }
 

@@ -248,6 +248,18 @@ void sweep_runs_with(Operands& op, IsAlive alive, Found&& found) {
   });
 }
 
+template <PairMode Mode, class IsAlive, class Keep, class Found>
+void sweep_runs_keep(Operands& op, IsAlive alive, Keep keep, Found&& found) {
+  for_each_run<Mode>(op, [&](const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                             std::size_t nb) {
+    if (Mode == kTwoSided) {
+      sweep_pairs_keep(alive, keep, a, na, b, nb, op.x_active, op.y_active, found);
+    } else {
+      sweep_self_keep(alive, keep, a, na, op.x_active, found);
+    }
+  });
+}
+
 template <PairMode Mode, bool Closed, class Found>
 void sweep_runs(Operands& op, Found&& found) {
   sweep_runs_with<Mode>(op, Alive<Closed>(), found);
@@ -331,6 +343,18 @@ struct AnyTime {
 struct OverlapsOpen {
   bool operator()(const SetView& n, const SetView& h) const { return Overlaps<false>()(n, h); }
 };
+
+// Has every element of both sides at most one span?
+bool one_span_each(const Operands& op) {
+  for (R_xlen_t i = 0; i < op.x.length(); ++i) {
+    if (op.x.size(i) > 1) return false;
+  }
+  for (R_xlen_t j = 0; j < op.y.length(); ++j) {
+    if (op.y.size(j) > 1) return false;
+  }
+  add_work(static_cast<std::size_t>(op.x.length() + op.y.length()));
+  return true;
+}
 
 template <PairMode Mode, class Test, class Sink>
 void verified(Operands& op, Test test, Sink& sink) {
@@ -419,10 +443,22 @@ bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
   bool x_multi = false, y_multi = false;
   if (type == kAny && op.min_overlap > 0) {
     // Time shared by whole elements, summed over their spans: candidates
-    // from the hulls, each measured once.
+    // from the hulls, each measured once. Elements of one span each share
+    // what their spans share, which the sweep measures itself.
     collect_spans(op.x, true, false, op.xs, x_multi);
     if (!self) collect_spans(op.y, true, false, op.ys, y_multi);
-    verified<Mode>(op, AnyTime(), sink);
+    if (!one_span_each(op)) {
+      verified<Mode>(op, AnyTime(), sink);
+      return false;
+    }
+    sweep_runs_keep<Mode>(op, AliveShared{op.min_overlap}, KeepShared{op.min_overlap},
+                          [&sink](int i, int j) {
+                            if (Mode == kTwoSided) {
+                              sink.emit(i, j);
+                            } else if (i != j) {
+                              emit_oriented<Mode>(sink, i, j, true, true);
+                            }
+                          });
     return false;
   }
   if (type == kAny) {

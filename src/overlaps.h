@@ -76,9 +76,30 @@ struct AliveWithin {
   }
 };
 
-template <class IsAlive, class Emit>
-void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
-                      std::size_t nb, std::vector<TaggedSpan>& active_a,
+// Which pairs of meeting spans are reported: all of them, or those sharing at
+// least `min` seconds (spans of one-span elements, where that is the time the
+// elements share). A span that can no longer share `min` seconds with a
+// span starting at s is dropped from the active list: `end - s < min`, the
+// same arithmetic as the pair's own test, and NaN (both infinite) keeps it.
+struct KeepAll {
+  bool operator()(const TaggedSpan&, const TaggedSpan&) const { return true; }
+};
+struct KeepShared {
+  double min;
+  bool operator()(const TaggedSpan& x, const TaggedSpan& y) const {
+    const double lo = x.start > y.start ? x.start : y.start;
+    const double hi = x.end < y.end ? x.end : y.end;
+    return hi > lo && hi - lo >= min;
+  }
+};
+struct AliveShared {
+  double min;
+  bool operator()(double end, double s) const { return !(end - s < min); }
+};
+
+template <class IsAlive, class Keep, class Emit>
+void sweep_pairs_keep(IsAlive alive, Keep keep, const TaggedSpan* a, std::size_t na,
+                      const TaggedSpan* b, std::size_t nb, std::vector<TaggedSpan>& active_a,
                       std::vector<TaggedSpan>& active_b, Emit&& emit) {
   std::size_t i = 0, j = 0;
   active_a.clear();
@@ -95,7 +116,7 @@ void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const 
         const TaggedSpan y = active_b[k];
         if (alive(y.end, x.start)) {
           active_b[w++] = y;
-          emit(x.elt, y.elt);
+          if (keep(x, y)) emit(x.elt, y.elt);
         }
       }
       active_b.resize(w);
@@ -110,7 +131,7 @@ void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const 
         const TaggedSpan x = active_a[k];
         if (alive(x.end, y.start)) {
           active_a[w++] = x;
-          emit(x.elt, y.elt);
+          if (keep(x, y)) emit(x.elt, y.elt);
         }
       }
       active_a.resize(w);
@@ -123,6 +144,13 @@ void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const 
     }
   }
   add_work(steps);
+}
+
+template <class IsAlive, class Emit>
+void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                      std::size_t nb, std::vector<TaggedSpan>& active_a,
+                      std::vector<TaggedSpan>& active_b, Emit&& emit) {
+  sweep_pairs_keep(alive, KeepAll(), a, na, b, nb, active_a, active_b, std::forward<Emit>(emit));
 }
 
 template <bool Closed, class Emit>
@@ -143,8 +171,8 @@ void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>
 // The same within one list: emit(p_elt, q_elt) once for every pair of spans
 // of `a` that share time, p the later of the two in `a`. Sweeping the list
 // against itself would find each pair twice and every span with itself.
-template <class IsAlive, class Emit>
-void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
+template <class IsAlive, class Keep, class Emit>
+void sweep_self_keep(IsAlive alive, Keep keep, const TaggedSpan* a, std::size_t na,
                      std::vector<TaggedSpan>& active, Emit&& emit) {
   active.clear();
   std::size_t steps = 0;
@@ -156,7 +184,7 @@ void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
       const TaggedSpan y = active[k];
       if (alive(y.end, x.start)) {
         active[w++] = y;
-        emit(x.elt, y.elt);
+        if (keep(x, y)) emit(x.elt, y.elt);
       }
     }
     active.resize(w);
@@ -168,6 +196,12 @@ void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
     }
   }
   add_work(steps);
+}
+
+template <class IsAlive, class Emit>
+void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
+                     std::vector<TaggedSpan>& active, Emit&& emit) {
+  sweep_self_keep(alive, KeepAll(), a, na, active, std::forward<Emit>(emit));
 }
 
 template <bool Closed, class Emit>

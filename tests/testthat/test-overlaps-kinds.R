@@ -82,6 +82,20 @@ test_that("starts, ends and tolerances match every pair measured one by one", {
       }
     }
   }
+  # elements of one span each: the sweep measures the shared time itself
+  x <- rand_kinds(14)
+  x <- x[!(span_size(x) %in% 2)]
+  y <- rand_kinds(14)
+  y <- y[!(span_size(y) %in% 2)]
+  for (bounds in c("[]", "()")) {
+    hit <- kinds_oracle(x, y, "any", bounds, min_overlap = 1.5)
+    expect_identical(span_locate_overlaps(x, y, bounds = bounds, min_overlap = 1.5, no_match = "drop"),
+                     oracle_rows(hit, "all"))
+    self <- kinds_oracle(x, x, "any", bounds, min_overlap = 1.5)
+    diag(self) <- FALSE
+    expect_identical(span_locate_overlaps(x, bounds = bounds, min_overlap = 1.5, no_match = "drop"),
+                     oracle_rows(self & upper.tri(self), "all"))
+  }
   # keys narrow a tolerant join as they narrow a plain one
   x <- rand_kinds(12)
   kx <- rep(c("a", "b"), 6)
