@@ -59,16 +59,23 @@ void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
                     std::vector<std::size_t>& offsets) {
   offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
   const std::size_t n = a.size();
-  for (std::size_t k = 0; k < n; ++k) ++offsets[static_cast<std::size_t>(group[a[k].elt]) + 1];
+  // Each span's group read once: spans sorted by time visit the ids at random.
+  std::vector<int>& of = scratch<int>();
+  of.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    of[k] = group[a[k].elt];
+    ++offsets[static_cast<std::size_t>(of[k]) + 1];
+  }
   for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
   std::vector<std::size_t>& next = scratch<std::size_t>();
   next.assign(offsets.begin(), offsets.end() - 1);
   std::vector<TaggedSpan>& out = scratch<TaggedSpan>();
   out.resize(n);
-  for (std::size_t k = 0; k < n; ++k) out[next[group[a[k].elt]]++] = a[k];
+  for (std::size_t k = 0; k < n; ++k) out[next[of[k]]++] = a[k];
   a.swap(out);
   out = std::vector<TaggedSpan>();
   next = std::vector<std::size_t>();
+  of = std::vector<int>();
   add_work(2 * n + static_cast<std::size_t>(groups));
 }
 

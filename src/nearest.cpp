@@ -122,11 +122,9 @@ void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, st
 // end a few places from where it belongs. A budget of moves keeps any other
 // input from going quadratic; past it, the records are left a permutation
 // with equal keys still in their first order, for the radix sort to finish.
-bool insertion_sorted(std::vector<TaggedSpan>& a) {
-  const std::size_t n = a.size();
+bool insertion_sorted(TaggedSpan* v, std::size_t n) {
   const std::size_t budget = 4 * n;
   std::size_t moves = 0;
-  TaggedSpan* v = a.data();
   for (std::size_t i = 1; i < n; ++i) {
     if (!(v[i].start < v[i - 1].start)) continue;
     const TaggedSpan x = v[i];
@@ -147,19 +145,49 @@ bool insertion_sorted(std::vector<TaggedSpan>& a) {
 
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
-void sort_by_start(std::vector<TaggedSpan>& a) {
+void sort_range(TaggedSpan* a, std::size_t n, std::size_t radix_min) {
   auto less = [](const TaggedSpan& p, const TaggedSpan& q) {
     return p.start < q.start || (p.start == q.start && p.elt < q.elt);
   };
-  if (std::is_sorted(a.begin(), a.end(), less)) return;
-  if (a.size() < kRadixMin) {
-    std::sort(a.begin(), a.end(), less);
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < 64) {
+    std::sort(a, a + n, less);
     return;
   }
-  if (insertion_sorted(a)) return;
+  if (insertion_sorted(a, n)) return;
+  if (n < radix_min) {
+    std::sort(a, a + n, less);
+    return;
+  }
   std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.start; });
   tmp = std::vector<TaggedSpan>();
+}
+
+void sort_by_start(std::vector<TaggedSpan>& a) { sort_range(a.data(), a.size(), kRadixMin); }
+
+// Key groups of small to middling size sort faster one by one, in cache, by
+// comparison than through a radix sort's histograms each.
+constexpr std::size_t kGroupRadixMin = std::size_t(1) << 14;
+
+// Both sides sorted by start within their key groups, ties in element order,
+// and the stretches of every group. Grouping first reads the group ids in
+// element order, as the spans were gathered, rather than at random after a
+// sort by time.
+void sort_within_groups(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs,
+                        const KeyGroups& keys, Stretches& nst, Stretches& hst) {
+  if (keys.x == nullptr) {
+    sort_by_start(ns);
+    sort_by_start(hs);
+  }
+  nst = group_stretches(ns, keys.x, keys.count);
+  hst = group_stretches(hs, keys.y, keys.count);
+  if (keys.x == nullptr) return;
+  for (int g = 0; g < keys.count; ++g) {
+    sort_range(ns.data() + nst.begin(g), nst.end(g) - nst.begin(g), kGroupRadixMin);
+    sort_range(hs.data() + hst.begin(g), hst.end(g) - hst.begin(g), kGroupRadixMin);
+  }
+  add_work(static_cast<std::size_t>(keys.count));
 }
 
 // One match per needle: the smallest position, the largest, or the first
@@ -300,10 +328,8 @@ SEXP keyed_one(const std::vector<TaggedSpan>& ns, const std::vector<TaggedSpan>&
 template <Multiple Mode>
 SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
                 double max_distance, bool keep, const KeyGroups& keys) {
-  sort_by_start(ns);
-  sort_by_start(hs);
-  const Stretches nst = group_stretches(ns, keys.x, keys.count);
-  const Stretches hst = group_stretches(hs, keys.y, keys.count);
+  Stretches nst{nullptr, 0}, hst{nullptr, 0};
+  sort_within_groups(ns, hs, keys, nst, hst);
   if (Mode != kAll) return keyed_one<Mode>(ns, hs, nst, hst, n, max_distance, keep);
   std::vector<int>& lo = scratch<int>();
   std::vector<int>& hi = scratch<int>();
