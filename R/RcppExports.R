@@ -73,8 +73,16 @@ spanset_identify_cpp <- function(size, starts, ends, gap) {
     .Call(`_chronoset_spanset_identify_cpp`, size, starts, ends, gap)
 }
 
+point_identify_cpp <- function(x, gap) {
+    .Call(`_chronoset_point_identify_cpp`, x, gap)
+}
+
 spanset_identify_runs_cpp <- function(size, starts, ends, order, runs, gap) {
     .Call(`_chronoset_spanset_identify_runs_cpp`, size, starts, ends, order, runs, gap)
+}
+
+point_identify_runs_cpp <- function(x, order, runs, gap) {
+    .Call(`_chronoset_point_identify_runs_cpp`, x, order, runs, gap)
 }
 
 spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {

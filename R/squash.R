@@ -258,6 +258,14 @@ plain_rule <- function(gap, at_least) gap == 0 && at_least == 1
 span_identify <- function(x, gap = 0, by = NULL) {
   call <- environment()
   gap <- check_gap(gap, call)
+  o <- operand(x, "x", join_kinds, call)
+  if (o$kind == "point") {
+    # points need no record of instants built for them
+    p <- o$args$x
+    if (is.null(by)) return(routine(point_identify_cpp(p, gap), call))
+    g <- group_rows(by, length(p), "by", "x", call)
+    return(routine(point_identify_runs_cpp(p, g$order, g$runs, gap), call))
+  }
   o <- join_operand(x, "x", call)
   if (is.null(by)) return(routine(spanset_identify_cpp(o$size, o$starts, o$ends, gap), call))
   g <- group_rows(by, length(o$size), "by", "x", call)

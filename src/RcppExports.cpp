@@ -242,6 +242,17 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// point_identify_cpp
+Rcpp::IntegerVector point_identify_cpp(chronoset::Doubles x, double gap);
+RcppExport SEXP _chronoset_point_identify_cpp(SEXP xSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_identify_cpp(x, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_identify_runs_cpp
 Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, double gap);
 RcppExport SEXP _chronoset_spanset_identify_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
@@ -254,6 +265,19 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_identify_runs_cpp(size, starts, ends, order, runs, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_identify_runs_cpp
+Rcpp::IntegerVector point_identify_runs_cpp(chronoset::Doubles x, chronoset::Integers order, chronoset::Integers runs, double gap);
+RcppExport SEXP _chronoset_point_identify_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_identify_runs_cpp(x, order, runs, gap));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1732,7 +1756,9 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
     {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 5},
     {"_chronoset_spanset_identify_cpp", (DL_FUNC) &_chronoset_spanset_identify_cpp, 4},
+    {"_chronoset_point_identify_cpp", (DL_FUNC) &_chronoset_point_identify_cpp, 2},
     {"_chronoset_spanset_identify_runs_cpp", (DL_FUNC) &_chronoset_spanset_identify_runs_cpp, 6},
+    {"_chronoset_point_identify_runs_cpp", (DL_FUNC) &_chronoset_point_identify_runs_cpp, 4},
     {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
     {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
     {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},

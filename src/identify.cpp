@@ -8,6 +8,7 @@
 // takes its id when the sweep first reaches one of its spans, so ids follow
 // the earliest start of each set.
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "join_keys.h"
@@ -26,13 +27,9 @@ int find_root(int* parent, int i) {
   return i;
 }
 
-// `group` is null for the whole vector, otherwise the 0-based group of every
-// element, -1 for an element in no group (it gets NA).
-SEXP identify(const SpansetVectorView& view, double gap, const int* group, int groups) {
-  if (!(gap >= 0)) stop_bad_gap(gap);
+void gather(const SpansetVectorView& view, const int* group, std::vector<TaggedSpan>& spans) {
   const R_xlen_t n = view.length();
   if (n > INT_MAX) stop_overlap_length(view.names.size, n);
-  std::vector<TaggedSpan>& spans = scratch<TaggedSpan>();
   spans.reserve(static_cast<std::size_t>(n));
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
@@ -41,6 +38,29 @@ SEXP identify(const SpansetVectorView& view, double gap, const int* group, int g
     check_no_nan(e, i, view.names);
     for (int j = 0; j < e.size; ++j) spans.emplace_back(e.starts[j], e.ends[j], static_cast<int>(i));
   }
+}
+
+// Points need no span-set record of their own: each is an instant.
+void gather(const PointVectorView& view, const int* group, std::vector<TaggedSpan>& spans) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length("x", n);
+  spans.reserve(static_cast<std::size_t>(n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double p = view.points[i];
+    if (std::isnan(p) || (group != nullptr && group[i] < 0)) continue;
+    spans.emplace_back(p, p, static_cast<int>(i));
+  }
+  add_work(static_cast<std::size_t>(n));
+}
+
+// `group` is null for the whole vector, otherwise the 0-based group of every
+// element, -1 for an element in no group (it gets NA).
+template <class View>
+SEXP identify(const View& view, double gap, const int* group, int groups) {
+  if (!(gap >= 0)) stop_bad_gap(gap);
+  const R_xlen_t n = view.length();
+  std::vector<TaggedSpan>& spans = scratch<TaggedSpan>();
+  gather(view, group, spans);
   sort_tagged(spans);
   const Stretches st = group_stretches(spans, group, groups);
 
@@ -104,6 +124,35 @@ Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::Li
   }));
 }
 
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector point_identify_cpp(chronoset::Doubles x, double gap) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    return identify(PointVectorView(x), gap, nullptr, 0);
+  }));
+}
+
+namespace {
+
+// The group of every element from runs of an order vector, -1 for none.
+template <class View>
+SEXP identify_runs(const View& view, const Integers& order, const Integers& runs, double gap) {
+  const RunGroups groups(order, runs, view.length());
+  const R_xlen_t n = view.length();
+  const R_xlen_t G = groups.size();
+  if (G > INT_MAX) stop("`runs` has more groups than an integer can count.");
+  std::vector<int>& group = scratch<int>();
+  group.assign(static_cast<std::size_t>(n), -1);
+  for (R_xlen_t g = 0; g < G; ++g) {
+    groups.visit(g, [&](const int* pos, R_xlen_t m) {
+      for (R_xlen_t k = 0; k < m; ++k) group[pos[k] - 1] = static_cast<int>(g);
+      add_work(1 + static_cast<std::size_t>(m));
+    });
+  }
+  return identify(view, gap, group.data(), static_cast<int>(G));
+}
+
+}  // namespace
+
 // The same within each group of elements, given as runs of an order vector;
 // ids go on counting from one group to the next.
 // [[Rcpp::export(rng = false)]]
@@ -111,19 +160,14 @@ Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronose
                                               chronoset::ListArg ends, chronoset::Integers order,
                                               chronoset::Integers runs, double gap) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
-    const RunGroups groups(order, runs, view.length());
-    const R_xlen_t n = view.length();
-    const R_xlen_t G = groups.size();
-    if (G > INT_MAX) stop("`runs` has more groups than an integer can count.");
-    std::vector<int>& group = scratch<int>();
-    group.assign(static_cast<std::size_t>(n), -1);
-    for (R_xlen_t g = 0; g < G; ++g) {
-      groups.visit(g, [&](const int* pos, R_xlen_t m) {
-        for (R_xlen_t k = 0; k < m; ++k) group[pos[k] - 1] = static_cast<int>(g);
-        add_work(1 + static_cast<std::size_t>(m));
-      });
-    }
-    return identify(view, gap, group.data(), static_cast<int>(G));
+    return identify_runs(SpansetVectorView(size, starts, ends), order, runs, gap);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector point_identify_runs_cpp(chronoset::Doubles x, chronoset::Integers order,
+                                            chronoset::Integers runs, double gap) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    return identify_runs(PointVectorView(x), order, runs, gap);
   }));
 }

@@ -87,7 +87,8 @@ routine_kinds <- local({
       spanset_splits_runs_cpp = c("ss", "runs", "str"),
       spanset_coverage_runs_cpp = c("ss", "runs", "str", "str"),
       spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num"),
-      spanset_identify_cpp = c("ss", "gap"), spanset_identify_runs_cpp = c("ss", "runs", "gap")
+      spanset_identify_cpp = c("ss", "gap"), spanset_identify_runs_cpp = c("ss", "runs", "gap"),
+      point_identify_cpp = c("pt", "gap"), point_identify_runs_cpp = c("pt", "runs", "gap")
     ),
     pair("distance"),
     list(
