@@ -55,40 +55,6 @@ KeyGroups self_keys(R_xlen_t n, const char* size_name, const Integers& group,
   return KeyGroups{g, g, groups};
 }
 
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets) {
-  offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
-  const std::size_t n = a.size();
-  // Each span's group read once: spans sorted by time visit the ids at random.
-  std::vector<int>& of = scratch<int>();
-  of.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    of[k] = group[a[k].elt];
-    ++offsets[static_cast<std::size_t>(of[k]) + 1];
-  }
-  for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(offsets.begin(), offsets.end() - 1);
-  std::vector<TaggedSpan>& out = scratch<TaggedSpan>();
-  out.resize(n);
-  for (std::size_t k = 0; k < n; ++k) out[next[of[k]]++] = a[k];
-  a.swap(out);
-  out = std::vector<TaggedSpan>();
-  next = std::vector<std::size_t>();
-  of = std::vector<int>();
-  add_work(2 * n + static_cast<std::size_t>(groups));
-}
-
-Stretches group_stretches(std::vector<TaggedSpan>& a, const int* group, int groups) {
-  std::vector<std::size_t>& offsets = scratch<std::size_t>();
-  if (group == nullptr) {
-    offsets.assign({0, a.size()});
-    return Stretches{offsets.data(), 1};
-  }
-  order_by_group(a, group, groups, offsets);
-  return Stretches{offsets.data(), groups};
-}
-
 void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_t n, bool dupes,
                  std::vector<int>& hay, std::vector<int>& counts) {
   const std::size_t k = pn.size();

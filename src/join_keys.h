@@ -52,8 +52,32 @@ KeyGroups self_keys(R_xlen_t n, const char* size_name, const Integers& group,
 // (0-based ids below `groups`), keeping start order within a group: a
 // counting sort, which is stable. offsets[g] is where group g begins and
 // offsets[groups] is the end.
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets);
+// Any record with an `elt` will do.
+template <class T>
+void order_by_group(std::vector<T>& a, const int* group, int groups,
+                    std::vector<std::size_t>& offsets) {
+  offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
+  const std::size_t n = a.size();
+  // Each record's group read once: records sorted by time visit the ids at
+  // random.
+  std::vector<int>& of = scratch<int>();
+  of.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    of[k] = group[a[k].elt];
+    ++offsets[static_cast<std::size_t>(of[k]) + 1];
+  }
+  for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
+  std::vector<std::size_t>& next = scratch<std::size_t>();
+  next.assign(offsets.begin(), offsets.end() - 1);
+  std::vector<T>& out = scratch<T>();
+  out.resize(n);
+  for (std::size_t k = 0; k < n; ++k) out[next[of[k]]++] = a[k];
+  a.swap(out);
+  out = std::vector<T>();
+  next = std::vector<std::size_t>();
+  of = std::vector<int>();
+  add_work(2 * n + static_cast<std::size_t>(groups));
+}
 
 // The stretches of a side's span list a join runs over: one per key group,
 // or the whole list when the join is not grouped.
@@ -67,7 +91,16 @@ struct Stretches {
 
 // Orders `a` (sorted by start) by the groups of `group` when there are keys
 // and returns its stretches; without keys, one stretch of the whole list.
-Stretches group_stretches(std::vector<TaggedSpan>& a, const int* group, int groups);
+template <class T>
+Stretches group_stretches(std::vector<T>& a, const int* group, int groups) {
+  std::vector<std::size_t>& offsets = scratch<std::size_t>();
+  if (group == nullptr) {
+    offsets.assign({0, a.size()});
+    return Stretches{offsets.data(), 1};
+  }
+  order_by_group(a, group, groups, offsets);
+  return Stretches{offsets.data(), groups};
+}
 
 // Groups pairs (needle pn[k], haystack ph[k]) by needle, each group in
 // haystack order, without repeats when `dupes` says there may be some: `hay`

@@ -117,17 +117,24 @@ void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, st
   gather(view, false, out);
 }
 
+// One element's key (a time) and its position: what the as-of sweep reads.
+struct KeyElt {
+  double start;
+  int elt;
+};
+
 // Sorts records that are nearly in order already by insertion, stably: a
 // haystack sorted by start and keyed by its ends is the common case, each
 // end a few places from where it belongs. A budget of moves keeps any other
 // input from going quadratic; past it, the records are left a permutation
 // with equal keys still in their first order, for the radix sort to finish.
-bool insertion_sorted(TaggedSpan* v, std::size_t n) {
+template <class T>
+bool insertion_sorted(T* v, std::size_t n) {
   const std::size_t budget = 4 * n;
   std::size_t moves = 0;
   for (std::size_t i = 1; i < n; ++i) {
     if (!(v[i].start < v[i - 1].start)) continue;
-    const TaggedSpan x = v[i];
+    const T x = v[i];
     std::size_t j = i;
     do {
       v[j] = v[j - 1];
@@ -145,8 +152,9 @@ bool insertion_sorted(TaggedSpan* v, std::size_t n) {
 
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
-void sort_range(TaggedSpan* a, std::size_t n, std::size_t radix_min) {
-  auto less = [](const TaggedSpan& p, const TaggedSpan& q) {
+template <class T>
+void sort_range(T* a, std::size_t n, std::size_t radix_min) {
+  auto less = [](const T& p, const T& q) {
     return p.start < q.start || (p.start == q.start && p.elt < q.elt);
   };
   if (std::is_sorted(a, a + n, less)) return;
@@ -159,12 +167,13 @@ void sort_range(TaggedSpan* a, std::size_t n, std::size_t radix_min) {
     std::sort(a, a + n, less);
     return;
   }
-  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.start; });
-  tmp = std::vector<TaggedSpan>();
+  std::vector<T>& tmp = scratch<T>();
+  radix_sort_by_key(a, n, tmp, [](const T& x) { return x.start; });
+  tmp = std::vector<T>();
 }
 
-void sort_by_start(std::vector<TaggedSpan>& a) { sort_range(a.data(), a.size(), kRadixMin); }
+template <class T>
+void sort_by_start(std::vector<T>& a) { sort_range(a.data(), a.size(), kRadixMin); }
 
 // Key groups of small to middling size sort faster one by one, in cache, by
 // comparison than through a radix sort's histograms each.
@@ -174,7 +183,8 @@ constexpr std::size_t kGroupRadixMin = std::size_t(1) << 14;
 // and the stretches of every group. Grouping first reads the group ids in
 // element order, as the spans were gathered, rather than at random after a
 // sort by time.
-void sort_within_groups(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs,
+template <class T>
+void sort_within_groups(std::vector<T>& ns, std::vector<T>& hs,
                         const KeyGroups& keys, Stretches& nst, Stretches& hst) {
   if (keys.x == nullptr) {
     sort_by_start(ns);
@@ -245,7 +255,8 @@ struct Extremes {
   bool built;
 };
 
-void build_extremes(const std::vector<TaggedSpan>& hs, const Stretches& st, Extremes& ext) {
+template <class T>
+void build_extremes(const std::vector<T>& hs, const Stretches& st, Extremes& ext) {
   if (ext.built) return;
   const std::size_t m = hs.size();
   ext.pre_min.resize(m);
@@ -272,8 +283,8 @@ void build_extremes(const std::vector<TaggedSpan>& hs, const Stretches& st, Extr
 
 // One match per needle, chosen while the sweep stands at its run of the
 // haystack (in cache then), so that nothing is read back at random later.
-template <Multiple Mode>
-SEXP keyed_one(const std::vector<TaggedSpan>& ns, const std::vector<TaggedSpan>& hs,
+template <Multiple Mode, class T>
+SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
                const Stretches& nst, const Stretches& hst, R_xlen_t n, double max_distance,
                bool keep) {
   std::vector<int>& pick = scratch<int>();
@@ -325,12 +336,12 @@ SEXP keyed_one(const std::vector<TaggedSpan>& ns, const std::vector<TaggedSpan>&
   return out.frame;
 }
 
-template <Multiple Mode>
-SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
+template <Multiple Mode, class T>
+SEXP keyed_runs(std::vector<T>& ns, std::vector<T>& hs, R_xlen_t n,
                 double max_distance, bool keep, const KeyGroups& keys) {
   Stretches nst{nullptr, 0}, hst{nullptr, 0};
   sort_within_groups(ns, hs, keys, nst, hst);
-  if (Mode != kAll) return keyed_one<Mode>(ns, hs, nst, hst, n, max_distance, keep);
+  if (Mode != kAll) return keyed_one<Mode, T>(ns, hs, nst, hst, n, max_distance, keep);
   std::vector<int>& lo = scratch<int>();
   std::vector<int>& hi = scratch<int>();
   std::vector<double>& dist = scratch<double>();
@@ -683,15 +694,19 @@ template <Multiple Mode>
 SEXP locate(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n, Direction dir,
             double max_distance, bool keep, const KeyGroups& keys) {
   if (dir == kEither) return either_side<Mode>(ns, hs, n, max_distance, keep, keys);
-  // Each side becomes one key per element in TaggedSpan::start.
-  if (dir == kBefore) {
-    for (TaggedSpan& h : hs) h.start = h.end;
-  } else {
-    for (TaggedSpan& x : ns) x.start = -x.end;
-    for (TaggedSpan& h : hs) h.start = -h.start;
-  }
+  // Each side becomes one key per element, in records of two thirds the size
+  // for the sorts to move.
+  const bool before = dir == kBefore;
+  std::vector<KeyElt>& nk = scratch<KeyElt>();
+  std::vector<KeyElt>& hk = scratch<KeyElt>();
+  nk.resize(ns.size());
+  hk.resize(hs.size());
+  for (std::size_t k = 0; k < ns.size(); ++k) nk[k] = KeyElt{before ? ns[k].start : -ns[k].end, ns[k].elt};
+  for (std::size_t k = 0; k < hs.size(); ++k) hk[k] = KeyElt{before ? hs[k].end : -hs[k].start, hs[k].elt};
   add_work(ns.size() + hs.size());
-  return keyed_runs<Mode>(ns, hs, n, max_distance, keep, keys);
+  ns = std::vector<TaggedSpan>();
+  hs = std::vector<TaggedSpan>();
+  return keyed_runs<Mode>(nk, hk, n, max_distance, keep, keys);
 }
 
 template <class Needles>
