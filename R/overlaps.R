@@ -81,6 +81,22 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
     y <- group_ids(gy, n_haystack, offset = n_needles)
     return(list(x = x, y = y, n = max(c(length(gx$runs), x, y, 0L))))
   }
+  # Integer ids over a range not much wider than the rows (sensor numbers,
+  # say) are group ids already, up to a shift: no hashing needed.
+  if (is.integer(needles_by) && is.integer(haystack_by) && !is.object(needles_by) &&
+      !is.object(haystack_by) && n_needles + n_haystack > 0L) {
+    r <- suppressWarnings(as.double(range(needles_by, haystack_by, na.rm = TRUE)))
+    width <- r[[2]] - r[[1]] + 1
+    if (is.finite(width) && width <= 2 * (n_needles + n_haystack)) {
+      na_id <- as.integer(width) + 1L
+      shift <- function(k) {
+        id <- as.integer(k - (r[[1]] - 1))
+        id[is.na(id)] <- na_id
+        id
+      }
+      return(list(x = shift(needles_by), y = shift(haystack_by), n = na_id))
+    }
+  }
   ptype <- vctrs::vec_ptype2(needles_by, haystack_by, x_arg = "needles_by", y_arg = "haystack_by",
                              call = call)
   id <- vctrs::vec_group_id(vctrs::vec_c(needles_by, haystack_by, .ptype = ptype, .error_call = call))

@@ -253,6 +253,17 @@ test_that("keyed nearest joins match all pairs of equal keys", {
       expect_identical(got, want, label = paste("round", round, paste(a, collapse = " ")))
     }
   }
+  # Integer keys (taken as ids directly) group as their text does.
+  ix <- sample(c(-3L, 5L, NA, .Machine$integer.max), 10, replace = TRUE)
+  iy <- sample(c(-3L, 4L, NA, 5L), 12, replace = TRUE)
+  x <- rand_spans(10)
+  y <- rand_spans(12)
+  for (k in list(ix, replace(ix, ix %in% .Machine$integer.max, 7L))) {
+    expect_identical(span_locate_nearest(x, y, needles_by = k, haystack_by = iy),
+                     span_locate_nearest(x, y, needles_by = as.character(k), haystack_by = as.character(iy)))
+    expect_identical(span_count_overlaps(x, y, needles_by = k, haystack_by = iy),
+                     span_count_overlaps(x, y, needles_by = as.character(k), haystack_by = as.character(iy)))
+  }
   # Data-frame keys and position groups go through the same reading.
   x <- rand_spans(10)
   y <- rand_spans(12)
