@@ -85,13 +85,15 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
   # say) are group ids already, up to a shift: no hashing needed.
   if (is.integer(needles_by) && is.integer(haystack_by) && !is.object(needles_by) &&
       !is.object(haystack_by) && n_needles + n_haystack > 0L) {
-    r <- suppressWarnings(as.double(range(needles_by, haystack_by, na.rm = TRUE)))
-    width <- r[[2]] - r[[1]] + 1
-    if (is.finite(width) && width <= 2 * (n_needles + n_haystack)) {
+    # min() and max() of no values warn and give Inf, which fails the test
+    lo <- suppressWarnings(as.double(min(min(needles_by, na.rm = TRUE), min(haystack_by, na.rm = TRUE))))
+    width <- suppressWarnings(as.double(max(max(needles_by, na.rm = TRUE), max(haystack_by, na.rm = TRUE)))) - lo + 1
+    if (is.finite(width) && width <= 2 * (n_needles + n_haystack) && lo > -.Machine$integer.max) {
       na_id <- as.integer(width) + 1L
+      off <- as.integer(lo - 1)
       shift <- function(k) {
-        id <- as.integer(k - (r[[1]] - 1))
-        id[is.na(id)] <- na_id
+        id <- k - off
+        if (anyNA(k)) id[is.na(k)] <- na_id
         id
       }
       return(list(x = shift(needles_by), y = shift(haystack_by), n = na_id))
