@@ -77,6 +77,22 @@ spanset_pg_cpp <- function(size, starts, ends, start_offset, end_offset) {
     .Call(`_chronoset_spanset_pg_cpp`, size, starts, ends, start_offset, end_offset)
 }
 
+spanset_identify_cpp <- function(size, starts, ends, gap) {
+    .Call(`_chronoset_spanset_identify_cpp`, size, starts, ends, gap)
+}
+
+point_identify_cpp <- function(x, gap) {
+    .Call(`_chronoset_point_identify_cpp`, x, gap)
+}
+
+spanset_identify_runs_cpp <- function(size, starts, ends, order, runs, gap) {
+    .Call(`_chronoset_spanset_identify_runs_cpp`, size, starts, ends, order, runs, gap)
+}
+
+point_identify_runs_cpp <- function(x, order, runs, gap) {
+    .Call(`_chronoset_point_identify_runs_cpp`, x, order, runs, gap)
+}
+
 spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_distance_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }
@@ -99,6 +115,14 @@ spanset_spanset_locate_nearest_cpp <- function(x_size, x_starts, x_ends, y_size,
 
 point_spanset_locate_nearest_cpp <- function(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
     .Call(`_chronoset_point_spanset_locate_nearest_cpp`, x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+}
+
+spanset_spanset_locate_nearest_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_nearest_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
+}
+
+point_spanset_locate_nearest_by_cpp <- function(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_point_spanset_locate_nearest_by_cpp`, x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
 }
 
 spanset_rank_cpp <- function(size, starts, ends) {
@@ -159,6 +183,30 @@ spanset_splits_runs_cpp <- function(size, starts, ends, order, runs, bounds) {
 
 spanset_coverage_runs_cpp <- function(size, starts, ends, order, runs, bounds, tzone) {
     .Call(`_chronoset_spanset_coverage_runs_cpp`, size, starts, ends, order, runs, bounds, tzone)
+}
+
+spanset_spanset_locate_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+}
+
+spanset_spanset_count_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_spanset_detect_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_locate_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_locate_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+}
+
+spanset_count_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_count_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
+}
+
+spanset_detect_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_detect_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
 }
 
 spanset_parse_cpp <- function(x, arg_name) {

@@ -75,6 +75,16 @@ distance_args <- function(kind, args) {
 #' A missing or empty needle has no match; a missing or empty haystack element
 #' matches nothing.
 #'
+#' @section Keys:
+#' With `needles_by` and `haystack_by`, a needle only looks among the
+#' haystack elements whose key equals its own: "the latest calibration of
+#' the same sensor" is one call, one pass over both vectors. Keys are read
+#' and matched exactly as by [span_locate_overlaps()]: any vector vctrs
+#' knows, a data frame for keys of several columns, or two plain lists of
+#' position groups; a missing key equals a missing key, and a key on one
+#' side only finds nothing. Distances, ties and `multiple` work within a key
+#' as they do over the whole vectors.
+#'
 #' @param needles A span set ([spanset()]), an interval vector (lubridate
 #'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
 #'   of points.
@@ -86,13 +96,19 @@ distance_args <- function(kind, args) {
 #'   `"2 hours"`, at least 0.
 #'   The default `Inf` limits nothing.
 #' @param multiple `"all"` (the default) gives a row for every haystack
-#'   element at the smallest distance, ties included; `"first"` and `"last"`
-#'   only the one with the smallest or largest haystack position, and
-#'   `"any"` whichever is found first.
+#'   element at the smallest distance, ties included. `"first"` and `"last"`
+#'   pick one of those tied elements by its position in `haystack`: the
+#'   smallest or the largest position, not the earliest or latest in time
+#'   (every tie is equally near). `"any"` gives whichever tie is found first,
+#'   the cheapest.
 #' @param no_match What to do with a needle without a match (a missing or
 #'   empty one included): `NA` (the default) keeps it as one row whose
 #'   `haystack` and `distance` are `NA`; `"drop"` leaves it out; `"error"`
 #'   raises an error of class `chronoset_error_no_match` naming it.
+#' @param needles_by,haystack_by Keys of the elements of `needles` and
+#'   `haystack`, one per element, as in [span_locate_overlaps()]: given
+#'   together, a needle only matches haystack elements of its own key;
+#'   `NULL` (the default) searches the whole haystack.
 #' @return A data frame with integer columns `needles` and `haystack`,
 #'   positions in the two vectors, and a double column `distance` in seconds:
 #'   one row per match, in needle order and, for ties, in haystack order.
@@ -115,8 +131,18 @@ distance_args <- function(kind, args) {
 #' # ties: both shifts are an hour away from 13:00
 #' span_locate_nearest(t("13:00"), shifts, multiple = "all")
 #' span_locate_nearest(t("13:00"), shifts, multiple = "last")
+#'
+#' # as-of join within keys: each reading's latest calibration of its own
+#' # sensor, at most a day before
+#' calibrated <- t(c("06:00", "08:00", "12:00"))
+#' sensor <- c("a", "b", "a")
+#' read_at <- t(c("07:00", "09:00", "13:00", "05:00"))
+#' read_by <- c("a", "a", "b", "b")
+#' span_locate_nearest(read_at, calibrated, direction = "before", max_distance = 86400,
+#'                     needles_by = read_by, haystack_by = sensor)
 span_locate_nearest <- function(needles, haystack, direction = "any", max_distance = Inf,
-                                multiple = "all", no_match = NA_integer_) {
+                                multiple = "all", no_match = NA_integer_,
+                                needles_by = NULL, haystack_by = NULL) {
   call <- environment()
   check_choice(direction, c("any", "before", "after"), "direction", call)
   maxd <- max_distance_seconds(max_distance, call)
@@ -129,14 +155,25 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
   keep <- !identical(no_match, "drop")
   a <- operand(needles, "needles", join_kinds, call)
   b <- join_operand(haystack, "haystack", call)
-  res <- if (a$kind == "point") {
-    point_spanset_locate_nearest_cpp(a$args$x, b$size, b$starts, b$ends,
-                                     direction, maxd, multiple, keep)
+  k <- join_keys(needles_by, haystack_by, a$n, length(b$size), call)
+  res <- routine(if (a$kind == "point") {
+    if (is.null(k)) {
+      point_spanset_locate_nearest_cpp(a$args$x, b$size, b$starts, b$ends,
+                                       direction, maxd, multiple, keep)
+    } else {
+      point_spanset_locate_nearest_by_cpp(a$args$x, b$size, b$starts, b$ends, k$x, k$y, k$n,
+                                          direction, maxd, multiple, keep)
+    }
   } else {
     a <- join_operand(needles, "needles", call)
-    spanset_spanset_locate_nearest_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
-                                       direction, maxd, multiple, keep)
-  }
+    if (is.null(k)) {
+      spanset_spanset_locate_nearest_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                         direction, maxd, multiple, keep)
+    } else {
+      spanset_spanset_locate_nearest_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                            k$x, k$y, k$n, direction, maxd, multiple, keep)
+    }
+  }, call, "needles", "haystack")
   if (identical(no_match, "error") && anyNA(res$haystack)) {
     i <- res$needles[[which(is.na(res$haystack))[[1]]]]
     abort_arg(sprintf("`needles[%d]` has no match in `haystack`.", i), call,

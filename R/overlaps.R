@@ -2,7 +2,7 @@
 # and the pieces and coverage depth of one vector.
 
 join_kinds <- c("spanset", "intvl", "point")
-join_types <- c("any", "within", "contains", "equals")
+join_types <- c("any", "within", "contains", "equals", "starts", "ends")
 
 # Any operand as the three parts of a span set. Intervals and points are
 # converted natively (points become instants), so that one sweep routine
@@ -21,6 +21,32 @@ join_operand <- function(x, arg, call) {
 check_join_args <- function(type, bounds, call) {
   check_choice(type, join_types, "type", call)
   check_choice(bounds, c("[]", "()"), "bounds", call)
+}
+
+# The tolerances of a join in seconds, or NULL when both are 0 (the plain
+# routines serve that). A gap only makes sense where spans may lie apart.
+join_tolerances <- function(max_gap, min_overlap, type, call) {
+  one <- function(x, arg) {
+    secs <- seconds_arg(x, arg, call, finite = FALSE)
+    if (length(secs) != 1L || secs < 0) {
+      got <- if (length(secs) != 1L) sprintf("of size %d", length(secs)) else format(secs)
+      abort_arg(sprintf("`%s` must be a single length of time of at least 0, not %s.", arg, got), call)
+    }
+    secs
+  }
+  gap <- one(max_gap, "max_gap")
+  overlap <- one(min_overlap, "min_overlap")
+  if (gap > 0 && type != "any") {
+    abort_arg(sprintf(paste0(
+      '`max_gap` only applies to `type = "any"`, not "%s": a pair of that type shares time ',
+      "by definition. Use `min_overlap` to ask for more shared time."), type), call)
+  }
+  if (gap > 0 && overlap > 0) {
+    abort_arg(paste0("`max_gap` and `min_overlap` cannot both be above 0: one lets spans lie ",
+                     "apart, the other makes them share time."), call)
+  }
+  if (gap == 0 && overlap == 0) return(NULL)
+  list(max_gap = gap, min_overlap = overlap)
 }
 
 # The key groups of a join, as integer ids for the routines: NULL when the
@@ -54,6 +80,24 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
     x <- group_ids(gx, n_needles)
     y <- group_ids(gy, n_haystack, offset = n_needles)
     return(list(x = x, y = y, n = max(c(length(gx$runs), x, y, 0L))))
+  }
+  # Integer ids over a range not much wider than the rows (sensor numbers,
+  # say) are group ids already, up to a shift: no hashing needed.
+  if (is.integer(needles_by) && is.integer(haystack_by) && !is.object(needles_by) &&
+      !is.object(haystack_by) && n_needles + n_haystack > 0L) {
+    # min() and max() of no values warn and give Inf, which fails the test
+    lo <- suppressWarnings(as.double(min(min(needles_by, na.rm = TRUE), min(haystack_by, na.rm = TRUE))))
+    width <- suppressWarnings(as.double(max(max(needles_by, na.rm = TRUE), max(haystack_by, na.rm = TRUE)))) - lo + 1
+    if (is.finite(width) && width <= 2 * (n_needles + n_haystack) && lo > -.Machine$integer.max) {
+      na_id <- as.integer(width) + 1L
+      off <- as.integer(lo - 1)
+      shift <- function(k) {
+        id <- k - off
+        if (anyNA(k)) id[is.na(k)] <- na_id
+        id
+      }
+      return(list(x = shift(needles_by), y = shift(haystack_by), n = na_id))
+    }
   }
   ptype <- vctrs::vec_ptype2(needles_by, haystack_by, x_arg = "needles_by", y_arg = "haystack_by",
                              call = call)
@@ -94,6 +138,21 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #' * `"contains"`: `span_within(haystack[j], needles[i], bounds)`;
 #' * `"equals"`: the two elements are the same set of spans. `bounds` plays
 #'   no part here.
+#' * `"starts"`: the two begin at the same moment (the first start of each
+#'   element) and overlap as `"any"` says: under `"[]"` that is always so,
+#'   under `"()"` they must share more than that moment, so an instant
+#'   matches nothing.
+#' * `"ends"`: the same with the last end of each element.
+#'
+#' @section Tolerances:
+#' `max_gap` loosens `"any"`: spans up to `max_gap` seconds apart count as
+#' overlapping (under `"()"`, less than `max_gap` apart), so instants and
+#' spans near each other meet. It applies to `type = "any"` only, as the
+#' other types describe pairs that share time; a gap with them is an error.
+#' `min_overlap` tightens every type: a pair must also share at least that
+#' many seconds of time, summed over the spans of the two elements; with a
+#' `min_overlap` above 0 two empty elements are no longer equal matches, and
+#' `bounds` no longer matters to `"any"`. The two cannot be used together.
 #'
 #' A missing element matches nothing. An empty element overlaps nothing, lies
 #' within nothing and contains nothing, as in the element-wise verbs; under
@@ -128,18 +187,20 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   (lubridate `Interval` or ivs) or date-time vectors (`POSIXct`, `POSIXlt`
 #'   or `Date`) of points; see [spanset()]. Leave out `haystack` for a
 #'   self-join of `needles` (see below).
-#' @param type `"any"` (the default), `"within"`, `"contains"` or `"equals"`:
-#'   the relation a pair must satisfy, as above.
+#' @param type `"any"` (the default), `"within"`, `"contains"`, `"equals"`,
+#'   `"starts"` or `"ends"`: the relation a pair must satisfy, as above.
 #' @param bounds `"[]"` (the default) or `"()"`, as in [span_overlaps()]:
 #'   whether spans are compared as closed sets (touching spans meet) or as
 #'   open ones.
 #' @param no_match `NA` (the default) keeps a needle without a match (a
 #'   missing one included) as one row whose `haystack` is `NA`; `"drop"`
 #'   leaves it out.
-#' @param multiple `"all"` (the default) gives a row for every match; `"first"`
-#'   and `"last"` only the match with the smallest or largest haystack
-#'   position, and `"any"` whichever match is found first, which is the
-#'   cheapest.
+#' @param multiple `"all"` (the default) gives a row for every match.
+#'   `"first"` and `"last"` give only the match with the smallest or largest
+#'   position in `haystack`: they order by position, not by time, so for "the
+#'   latest match" sort `haystack` by time first (or use
+#'   [span_locate_nearest()] for as-of joins). `"any"` gives whichever match
+#'   is found first, which is the cheapest.
 #' @param needles_by,haystack_by Keys of the elements of `needles` and
 #'   `haystack`, one per element: a vector of any kind, or a data frame for
 #'   keys of several columns (see "Grouping" in [span_squash_by()]). Given
@@ -148,6 +209,10 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   instead be plain lists of position groups, of the same length: group `g`
 #'   of the needles then meets only group `g` of the haystack, and an element
 #'   in no group matches nothing.
+#' @param max_gap,min_overlap Lengths of time (a number of seconds, a
+#'   `difftime` or a lubridate `Duration`) of at least 0: how far apart spans
+#'   may lie and still meet (`"any"` only), and how much time a pair must
+#'   share; see "Tolerances". Both default to 0.
 #' @return `span_locate_overlaps()`: a data frame with integer columns
 #'   `needles` and `haystack`, positions in the two vectors, one row per
 #'   matching pair, ordered by needle and then by haystack position.
@@ -185,9 +250,11 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #' span_locate_overlaps(shifts, needles_by = person, no_match = "drop")
 span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
                                  no_match = NA, multiple = "all",
-                                 needles_by = NULL, haystack_by = NULL) {
+                                 needles_by = NULL, haystack_by = NULL,
+                                 max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
     got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
     abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
@@ -196,12 +263,22 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
-                                            type, bounds, multiple, is.na(no_match)), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
+                                       type, bounds, multiple, is.na(no_match))
+    } else {
+      spanset_locate_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds, multiple,
+                                           is.na(no_match), tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_locate_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                            k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                            type, bounds, multiple, is.na(no_match),
+                                            tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                         type, bounds, multiple, is.na(no_match))
   } else {
@@ -221,17 +298,28 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #' span_count_overlaps(shifts, needles_by = person)
 #' span_detect_overlaps(shifts, needles_by = person)
 span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
-                                needles_by = NULL, haystack_by = NULL) {
+                                needles_by = NULL, haystack_by = NULL,
+                                max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+    } else {
+      spanset_count_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+                                          tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_count_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                           k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                           type, bounds, tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                        type, bounds)
   } else {
@@ -243,17 +331,28 @@ span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
 #' @rdname span_locate_overlaps
 #' @export
 span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
-                                 needles_by = NULL, haystack_by = NULL) {
+                                 needles_by = NULL, haystack_by = NULL,
+                                 max_gap = 0, min_overlap = 0) {
   call <- environment()
   check_join_args(type, bounds, call)
+  tol <- join_tolerances(max_gap, min_overlap, type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds), call, "needles"))
+    return(routine(if (is.null(tol)) {
+      spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+    } else {
+      spanset_detect_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+                                           tol$max_gap, tol$min_overlap)
+    }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(if (is.null(k)) {
+  routine(if (!is.null(tol)) {
+    spanset_spanset_detect_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+                                            k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
+                                            type, bounds, tol$max_gap, tol$min_overlap)
+  } else if (is.null(k)) {
     spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
                                         type, bounds)
   } else {

@@ -213,3 +213,62 @@ check_at_least <- function(at_least, call) {
 # The plain rule has routines of its own, which keep the argument lists other
 # callers know them by.
 plain_rule <- function(gap, at_least) gap == 0 && at_least == 1
+
+#' Which connected piece each element belongs to
+#'
+#' `span_identify()` gives every element of `x` the id of the piece it falls
+#' in when the elements within `gap` of each other are merged: the pieces
+#' that [span_squash()] (or [span_squash_by()] with the same `by`) makes
+#' with the same `gap`, but one id per element instead of one span set per
+#' piece, so that the rows are kept. Page views become sessions,
+#' prescriptions become eras, alarms become incidents.
+#'
+#' An element of several spans belongs to one piece: it joins together every
+#' piece its spans reach. Ids are integers from 1, numbered in time order (by
+#' the earliest start of each piece); with `by`, the pieces are taken within
+#' each group on its own, and the groups are numbered one after another in
+#' the order [span_squash_by()] gives them, so an id is never shared by two
+#' groups. A missing or empty element gets `NA`, as does an element in none
+#' of the position groups of a list `by`.
+#'
+#' @param x A span set ([spanset()]), an interval vector (lubridate
+#'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
+#'   of points (instants); see [spanset()].
+#' @param gap Elements up to this far apart join one piece: a number of
+#'   seconds, a `difftime` or a lubridate `Duration`, at least 0. With the
+#'   default 0, elements join when they overlap or touch.
+#' @param by `NULL` (the default), or the groups, read as `by` of
+#'   [span_squash_by()]: a grouping vector, a data frame of grouping columns
+#'   or a plain list of row positions.
+#' @return An integer vector of the size of `x`.
+#' @seealso [span_squash()] for the pieces themselves.
+#' @export
+#' @examples
+#' t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
+#' views <- t(c("09:00", "09:10", "11:00", "09:20", "09:05", "13:00"))
+#' user <- c("ann", "ann", "ann", "bob", "bob", "bob")
+#'
+#' # sessions: page views at most 30 minutes apart, per user
+#' span_identify(views, gap = 1800, by = user)
+#' span_identify(views, gap = 1800)
+#'
+#' if (requireNamespace("dplyr", quietly = TRUE)) {
+#'   log <- data.frame(user = user, when = views)
+#'   dplyr::mutate(log, session = span_identify(when, gap = 1800, by = user))
+#' }
+span_identify <- function(x, gap = 0, by = NULL) {
+  call <- environment()
+  gap <- check_gap(gap, call)
+  o <- operand(x, "x", join_kinds, call)
+  if (o$kind == "point") {
+    # points need no record of instants built for them
+    p <- o$args$x
+    if (is.null(by)) return(routine(point_identify_cpp(p, gap), call))
+    g <- group_rows(by, length(p), "by", "x", call)
+    return(routine(point_identify_runs_cpp(p, g$order, g$runs, gap), call))
+  }
+  o <- join_operand(x, "x", call)
+  if (is.null(by)) return(routine(spanset_identify_cpp(o$size, o$starts, o$ends, gap), call))
+  g <- group_rows(by, length(o$size), "by", "x", call)
+  routine(spanset_identify_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, gap), call)
+}

@@ -10,7 +10,9 @@ span_locate_nearest(
   direction = "any",
   max_distance = Inf,
   multiple = "all",
-  no_match = NA_integer_
+  no_match = NA_integer_,
+  needles_by = NULL,
+  haystack_by = NULL
 )
 }
 \arguments{
@@ -29,14 +31,21 @@ number of seconds, a \code{difftime}, a lubridate \code{Duration} or text such a
 The default \code{Inf} limits nothing.}
 
 \item{multiple}{\code{"all"} (the default) gives a row for every haystack
-element at the smallest distance, ties included; \code{"first"} and \code{"last"}
-only the one with the smallest or largest haystack position, and
-\code{"any"} whichever is found first.}
+element at the smallest distance, ties included. \code{"first"} and \code{"last"}
+pick one of those tied elements by its position in \code{haystack}: the
+smallest or the largest position, not the earliest or latest in time
+(every tie is equally near). \code{"any"} gives whichever tie is found first,
+the cheapest.}
 
 \item{no_match}{What to do with a needle without a match (a missing or
 empty one included): \code{NA} (the default) keeps it as one row whose
 \code{haystack} and \code{distance} are \code{NA}; \code{"drop"} leaves it out; \code{"error"}
 raises an error of class \code{chronoset_error_no_match} naming it.}
+
+\item{needles_by, haystack_by}{Keys of the elements of \code{needles} and
+\code{haystack}, one per element, as in \code{\link[=span_locate_overlaps]{span_locate_overlaps()}}: given
+together, a needle only matches haystack elements of its own key;
+\code{NULL} (the default) searches the whole haystack.}
 }
 \value{
 A data frame with integer columns \code{needles} and \code{haystack},
@@ -65,6 +74,18 @@ than by touching is neither before nor after it.
 A missing or empty needle has no match; a missing or empty haystack element
 matches nothing.
 }
+\section{Keys}{
+
+With \code{needles_by} and \code{haystack_by}, a needle only looks among the
+haystack elements whose key equals its own: "the latest calibration of
+the same sensor" is one call, one pass over both vectors. Keys are read
+and matched exactly as by \code{\link[=span_locate_overlaps]{span_locate_overlaps()}}: any vector vctrs
+knows, a data frame for keys of several columns, or two plain lists of
+position groups; a missing key equals a missing key, and a key on one
+side only finds nothing. Distances, ties and \code{multiple} work within a key
+as they do over the whole vectors.
+}
+
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
 shifts <- spanset(t(c("06:00", "14:00", "22:00")), t(c("12:00", "20:00", "23:59")))
@@ -81,6 +102,15 @@ span_locate_nearest(times, shifts, direction = "before", no_match = "drop")
 # ties: both shifts are an hour away from 13:00
 span_locate_nearest(t("13:00"), shifts, multiple = "all")
 span_locate_nearest(t("13:00"), shifts, multiple = "last")
+
+# as-of join within keys: each reading's latest calibration of its own
+# sensor, at most a day before
+calibrated <- t(c("06:00", "08:00", "12:00"))
+sensor <- c("a", "b", "a")
+read_at <- t(c("07:00", "09:00", "13:00", "05:00"))
+read_by <- c("a", "a", "b", "b")
+span_locate_nearest(read_at, calibrated, direction = "before", max_distance = 86400,
+                    needles_by = read_by, haystack_by = sensor)
 }
 \seealso{
 \code{\link[=span_distance]{span_distance()}} for the distance of two elements, and

@@ -14,7 +14,9 @@ span_locate_overlaps(
   no_match = NA,
   multiple = "all",
   needles_by = NULL,
-  haystack_by = NULL
+  haystack_by = NULL,
+  max_gap = 0,
+  min_overlap = 0
 )
 
 span_count_overlaps(
@@ -23,7 +25,9 @@ span_count_overlaps(
   type = "any",
   bounds = "[]",
   needles_by = NULL,
-  haystack_by = NULL
+  haystack_by = NULL,
+  max_gap = 0,
+  min_overlap = 0
 )
 
 span_detect_overlaps(
@@ -32,7 +36,9 @@ span_detect_overlaps(
   type = "any",
   bounds = "[]",
   needles_by = NULL,
-  haystack_by = NULL
+  haystack_by = NULL,
+  max_gap = 0,
+  min_overlap = 0
 )
 }
 \arguments{
@@ -41,8 +47,8 @@ span_detect_overlaps(
 or \code{Date}) of points; see \code{\link[=spanset]{spanset()}}. Leave out \code{haystack} for a
 self-join of \code{needles} (see below).}
 
-\item{type}{\code{"any"} (the default), \code{"within"}, \code{"contains"} or \code{"equals"}:
-the relation a pair must satisfy, as above.}
+\item{type}{\code{"any"} (the default), \code{"within"}, \code{"contains"}, \code{"equals"},
+\code{"starts"} or \code{"ends"}: the relation a pair must satisfy, as above.}
 
 \item{bounds}{\code{"[]"} (the default) or \code{"()"}, as in \code{\link[=span_overlaps]{span_overlaps()}}:
 whether spans are compared as closed sets (touching spans meet) or as
@@ -52,10 +58,12 @@ open ones.}
 missing one included) as one row whose \code{haystack} is \code{NA}; \code{"drop"}
 leaves it out.}
 
-\item{multiple}{\code{"all"} (the default) gives a row for every match; \code{"first"}
-and \code{"last"} only the match with the smallest or largest haystack
-position, and \code{"any"} whichever match is found first, which is the
-cheapest.}
+\item{multiple}{\code{"all"} (the default) gives a row for every match.
+\code{"first"} and \code{"last"} give only the match with the smallest or largest
+position in \code{haystack}: they order by position, not by time, so for "the
+latest match" sort \code{haystack} by time first (or use
+\code{\link[=span_locate_nearest]{span_locate_nearest()}} for as-of joins). \code{"any"} gives whichever match
+is found first, which is the cheapest.}
 
 \item{needles_by, haystack_by}{Keys of the elements of \code{needles} and
 \code{haystack}, one per element: a vector of any kind, or a data frame for
@@ -65,6 +73,11 @@ equal keys; \code{NULL} (the default) joins the whole vectors. Both may
 instead be plain lists of position groups, of the same length: group \code{g}
 of the needles then meets only group \code{g} of the haystack, and an element
 in no group matches nothing.}
+
+\item{max_gap, min_overlap}{Lengths of time (a number of seconds, a
+\code{difftime} or a lubridate \code{Duration}) of at least 0: how far apart spans
+may lie and still meet (\code{"any"} only), and how much time a pair must
+share; see "Tolerances". Both default to 0.}
 }
 \value{
 \code{span_locate_overlaps()}: a data frame with integer columns
@@ -92,7 +105,23 @@ lies inside the haystack element;
 \item \code{"contains"}: \code{span_within(haystack[j], needles[i], bounds)};
 \item \code{"equals"}: the two elements are the same set of spans. \code{bounds} plays
 no part here.
+\item \code{"starts"}: the two begin at the same moment (the first start of each
+element) and overlap as \code{"any"} says: under \code{"[]"} that is always so,
+under \code{"()"} they must share more than that moment, so an instant
+matches nothing.
+\item \code{"ends"}: the same with the last end of each element.
 }
+}
+\section{Tolerances}{
+
+\code{max_gap} loosens \code{"any"}: spans up to \code{max_gap} seconds apart count as
+overlapping (under \code{"()"}, less than \code{max_gap} apart), so instants and
+spans near each other meet. It applies to \code{type = "any"} only, as the
+other types describe pairs that share time; a gap with them is an error.
+\code{min_overlap} tightens every type: a pair must also share at least that
+many seconds of time, summed over the spans of the two elements; with a
+\code{min_overlap} above 0 two empty elements are no longer equal matches, and
+\code{bounds} no longer matters to \code{"any"}. The two cannot be used together.
 
 A missing element matches nothing. An empty element overlaps nothing, lies
 within nothing and contains nothing, as in the element-wise verbs; under
@@ -104,6 +133,7 @@ as instants; they need not have the same size. Elements of several spans
 are compared span by span, and each matching pair of elements is reported
 once.
 }
+
 \section{Joins within groups}{
 
 With \code{needles_by} and \code{haystack_by}, needle \code{i} can only match haystack

@@ -259,6 +259,58 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_identify_cpp
+Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, double gap);
+RcppExport SEXP _chronoset_spanset_identify_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_cpp(size, starts, ends, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_identify_cpp
+Rcpp::IntegerVector point_identify_cpp(chronoset::Doubles x, double gap);
+RcppExport SEXP _chronoset_point_identify_cpp(SEXP xSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_identify_cpp(x, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_identify_runs_cpp
+Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, double gap);
+RcppExport SEXP _chronoset_spanset_identify_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_runs_cpp(size, starts, ends, order, runs, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_identify_runs_cpp
+Rcpp::IntegerVector point_identify_runs_cpp(chronoset::Doubles x, chronoset::Integers order, chronoset::Integers runs, double gap);
+RcppExport SEXP _chronoset_point_identify_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_identify_runs_cpp(x, order, runs, gap));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_distance_cpp
 Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -348,6 +400,48 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
     rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_cpp(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_locate_nearest_by_cpp
+Rcpp::List spanset_spanset_locate_nearest_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_locate_nearest_by_cpp
+Rcpp::List point_spanset_locate_nearest_by_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_point_spanset_locate_nearest_by_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_by_cpp(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -595,6 +689,130 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_coverage_runs_cpp(size, starts, ends, order, runs, bounds, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_locate_overlaps_tol_cpp
+Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_count_overlaps_tol_cpp
+Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_detect_overlaps_tol_cpp
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_locate_overlaps_self_tol_cpp
+Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_locate_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_count_overlaps_self_tol_cpp
+Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_count_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_detect_overlaps_self_tol_cpp
+Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_detect_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
+    Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1584,12 +1802,18 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
     {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
     {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 5},
+    {"_chronoset_spanset_identify_cpp", (DL_FUNC) &_chronoset_spanset_identify_cpp, 4},
+    {"_chronoset_point_identify_cpp", (DL_FUNC) &_chronoset_point_identify_cpp, 2},
+    {"_chronoset_spanset_identify_runs_cpp", (DL_FUNC) &_chronoset_spanset_identify_runs_cpp, 6},
+    {"_chronoset_point_identify_runs_cpp", (DL_FUNC) &_chronoset_point_identify_runs_cpp, 4},
     {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
     {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
     {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},
     {"_chronoset_intvl_intvl_distance_cpp", (DL_FUNC) &_chronoset_intvl_intvl_distance_cpp, 4},
     {"_chronoset_spanset_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_cpp, 10},
     {"_chronoset_point_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_cpp, 8},
+    {"_chronoset_spanset_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_by_cpp, 13},
+    {"_chronoset_point_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_by_cpp, 11},
     {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
     {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
     {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
@@ -1605,6 +1829,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 5},
     {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 6},
     {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
+    {"_chronoset_spanset_spanset_locate_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_tol_cpp, 15},
+    {"_chronoset_spanset_spanset_count_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_tol_cpp, 13},
+    {"_chronoset_spanset_spanset_detect_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_tol_cpp, 13},
+    {"_chronoset_spanset_locate_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_tol_cpp, 11},
+    {"_chronoset_spanset_count_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_tol_cpp, 9},
+    {"_chronoset_spanset_detect_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_tol_cpp, 9},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 3},
     {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 6},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffer.h"
+#include "join_keys.h"
 #include "overlaps.h"
 #include "squash.h"
 
@@ -116,20 +117,87 @@ void gather_near(const PointVectorView& view, const std::vector<TaggedSpan>&, st
   gather(view, false, out);
 }
 
+// One element's key (a time) and its position: what the as-of sweep reads.
+struct KeyElt {
+  double start;
+  int elt;
+};
+
+// Sorts records that are nearly in order already by insertion, stably: a
+// haystack sorted by start and keyed by its ends is the common case, each
+// end a few places from where it belongs. A budget of moves keeps any other
+// input from going quadratic; past it, the records are left a permutation
+// with equal keys still in their first order, for the radix sort to finish.
+template <class T>
+bool insertion_sorted(T* v, std::size_t n) {
+  const std::size_t budget = 4 * n;
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!(v[i].start < v[i - 1].start)) continue;
+    const T x = v[i];
+    std::size_t j = i;
+    do {
+      v[j] = v[j - 1];
+      --j;
+    } while (j > 0 && x.start < v[j - 1].start && ++moves < budget);
+    v[j] = x;
+    if (moves >= budget) {
+      add_work(n);
+      return false;
+    }
+  }
+  add_work(n + moves);
+  return true;
+}
+
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
-void sort_by_start(std::vector<TaggedSpan>& a) {
-  auto less = [](const TaggedSpan& p, const TaggedSpan& q) {
+template <class T>
+void sort_range(T* a, std::size_t n, std::size_t radix_min) {
+  auto less = [](const T& p, const T& q) {
     return p.start < q.start || (p.start == q.start && p.elt < q.elt);
   };
-  if (std::is_sorted(a.begin(), a.end(), less)) return;
-  if (a.size() < kRadixMin) {
-    std::sort(a.begin(), a.end(), less);
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < 64) {
+    std::sort(a, a + n, less);
     return;
   }
-  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
-  tmp = std::vector<TaggedSpan>();
+  if (insertion_sorted(a, n)) return;
+  if (n < radix_min) {
+    std::sort(a, a + n, less);
+    return;
+  }
+  std::vector<T>& tmp = scratch<T>();
+  radix_sort_by_key(a, n, tmp, [](const T& x) { return x.start; });
+  tmp = std::vector<T>();
+}
+
+template <class T>
+void sort_by_start(std::vector<T>& a) { sort_range(a.data(), a.size(), kRadixMin); }
+
+// Key groups of small to middling size sort faster one by one, in cache, by
+// comparison than through a radix sort's histograms each.
+constexpr std::size_t kGroupRadixMin = std::size_t(1) << 14;
+
+// Both sides sorted by start within their key groups, ties in element order,
+// and the stretches of every group. Grouping first reads the group ids in
+// element order, as the spans were gathered, rather than at random after a
+// sort by time.
+template <class T>
+void sort_within_groups(std::vector<T>& ns, std::vector<T>& hs,
+                        const KeyGroups& keys, Stretches& nst, Stretches& hst) {
+  if (keys.x == nullptr) {
+    sort_by_start(ns);
+    sort_by_start(hs);
+  }
+  nst = group_stretches(ns, keys.x, keys.count);
+  hst = group_stretches(hs, keys.y, keys.count);
+  if (keys.x == nullptr) return;
+  for (int g = 0; g < keys.count; ++g) {
+    sort_range(ns.data() + nst.begin(g), nst.end(g) - nst.begin(g), kGroupRadixMin);
+    sort_range(hs.data() + hst.begin(g), hst.end(g) - hst.begin(g), kGroupRadixMin);
+  }
+  add_work(static_cast<std::size_t>(keys.count));
 }
 
 // One match per needle: the smallest position, the largest, or the first
@@ -187,59 +255,122 @@ struct Extremes {
   bool built;
 };
 
-void build_extremes(const std::vector<TaggedSpan>& hs, Extremes& ext) {
+template <class T>
+void build_extremes(const std::vector<T>& hs, const Stretches& st, Extremes& ext) {
   if (ext.built) return;
   const std::size_t m = hs.size();
   ext.pre_min.resize(m);
   ext.pre_max.resize(m);
   ext.suf_min.resize(m);
   ext.suf_max.resize(m);
-  for (std::size_t p = 0; p < m; ++p) {
-    const int e = hs[p].elt;
-    ext.pre_min[p] = p == 0 ? e : std::min(e, ext.pre_min[p - 1]);
-    ext.pre_max[p] = p == 0 ? e : std::max(e, ext.pre_max[p - 1]);
+  // Ties never reach across key groups, so each stretch starts afresh.
+  for (int g = 0; g < st.count; ++g) {
+    const std::size_t b = st.begin(g), e = st.end(g);
+    for (std::size_t p = b; p < e; ++p) {
+      const int x = hs[p].elt;
+      ext.pre_min[p] = p == b ? x : std::min(x, ext.pre_min[p - 1]);
+      ext.pre_max[p] = p == b ? x : std::max(x, ext.pre_max[p - 1]);
+    }
+    for (std::size_t p = e; p-- > b;) {
+      const int x = hs[p].elt;
+      ext.suf_min[p] = p + 1 == e ? x : std::min(x, ext.suf_min[p + 1]);
+      ext.suf_max[p] = p + 1 == e ? x : std::max(x, ext.suf_max[p + 1]);
+    }
   }
-  for (std::size_t p = m; p-- > 0;) {
-    const int e = hs[p].elt;
-    ext.suf_min[p] = p + 1 == m ? e : std::min(e, ext.suf_min[p + 1]);
-    ext.suf_max[p] = p + 1 == m ? e : std::max(e, ext.suf_max[p + 1]);
-  }
-  add_work(2 * m);
+  add_work(2 * m + static_cast<std::size_t>(st.count));
   ext.built = true;
 }
 
-template <Multiple Mode>
-SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
-                double max_distance, bool keep) {
-  sort_by_start(ns);
-  sort_by_start(hs);
+// One match per needle, chosen while the sweep stands at its run of the
+// haystack (in cache then), so that nothing is read back at random later.
+template <Multiple Mode, class T>
+SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
+               const Stretches& nst, const Stretches& hst, R_xlen_t n, double max_distance,
+               bool keep) {
+  std::vector<int>& pick = scratch<int>();
+  std::vector<double>& dist = scratch<double>();
+  pick.assign(static_cast<std::size_t>(n), -1);
+  dist.resize(static_cast<std::size_t>(n));
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+  for (int g = 0; g < nst.count; ++g) {
+    const std::size_t h0 = hst.begin(g), m = hst.end(g);
+    std::size_t p = h0, run = h0;
+    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
+      if ((k & 4095) == 4095) add_work(4096);
+      const double a = ns[k].start;
+      while (p < m && hs[p].start <= a) {
+        if (p == h0 || hs[p].start != hs[p - 1].start) run = p;
+        ++p;
+      }
+      if (p == h0) continue;
+      const double e = hs[p - 1].start;
+      const double d = a > e ? a - e : 0.0;
+      if (!(d <= max_distance)) continue;
+      int pk = Mode == kLast ? hs[p - 1].elt : hs[run].elt;
+      if (d == R_PosInf && hs[h0].start != e) {
+        // At an infinite distance every key before the needle ties.
+        build_extremes(hs, hst, ext);
+        pk = Mode == kLast ? ext.pre_max[p - 1] : ext.pre_min[p - 1];
+      }
+      const int i = ns[k].elt;
+      pick[i] = pk;
+      dist[i] = d;
+    }
+  }
+  add_work(ns.size() + hs.size() + static_cast<std::size_t>(nst.count));
+  R_xlen_t rows = n;
+  if (!keep) {
+    rows = 0;
+    for (R_xlen_t i = 0; i < n; ++i) rows += pick[i] >= 0;
+  }
+  Columns out = alloc_columns(rows);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = pick[i];
+    if (b < 0 && !keep) continue;
+    out.needles[r] = static_cast<int>(i) + 1;
+    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
+    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out.frame;
+}
+
+template <Multiple Mode, class T>
+SEXP keyed_runs(std::vector<T>& ns, std::vector<T>& hs, R_xlen_t n,
+                double max_distance, bool keep, const KeyGroups& keys) {
+  Stretches nst{nullptr, 0}, hst{nullptr, 0};
+  sort_within_groups(ns, hs, keys, nst, hst);
+  if (Mode != kAll) return keyed_one<Mode, T>(ns, hs, nst, hst, n, max_distance, keep);
   std::vector<int>& lo = scratch<int>();
   std::vector<int>& hi = scratch<int>();
   std::vector<double>& dist = scratch<double>();
   lo.assign(static_cast<std::size_t>(n), 0);
   hi.assign(static_cast<std::size_t>(n), 0);
   dist.assign(static_cast<std::size_t>(n), 0.0);
-  const std::size_t m = hs.size();
-  std::size_t p = 0, run = 0;
-  for (std::size_t k = 0; k < ns.size(); ++k) {
-    if ((k & 4095) == 4095) add_work(4096);
-    const double a = ns[k].start;
-    while (p < m && hs[p].start <= a) {
-      if (p == 0 || hs[p].start != hs[p - 1].start) run = p;
-      ++p;
+  for (int g = 0; g < nst.count; ++g) {
+    const std::size_t h0 = hst.begin(g), m = hst.end(g);
+    std::size_t p = h0, run = h0;
+    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
+      if ((k & 4095) == 4095) add_work(4096);
+      const double a = ns[k].start;
+      while (p < m && hs[p].start <= a) {
+        if (p == h0 || hs[p].start != hs[p - 1].start) run = p;
+        ++p;
+      }
+      if (p == h0) continue;
+      const double e = hs[p - 1].start;
+      const double d = a > e ? a - e : 0.0;
+      if (!(d <= max_distance)) continue;
+      const int i = ns[k].elt;
+      // At an infinite distance every key before the needle ties, not only
+      // the run of the largest one.
+      lo[i] = static_cast<int>(d == R_PosInf ? h0 : run);
+      hi[i] = static_cast<int>(p);
+      dist[i] = d;
     }
-    if (p == 0) continue;
-    const double e = hs[p - 1].start;
-    const double d = a > e ? a - e : 0.0;
-    if (!(d <= max_distance)) continue;
-    const int i = ns[k].elt;
-    // At an infinite distance every key before the needle ties, not only the
-    // run of the largest one.
-    lo[i] = d == R_PosInf ? 0 : static_cast<int>(run);
-    hi[i] = static_cast<int>(p);
-    dist[i] = d;
   }
-  add_work(ns.size() + m);
+  add_work(ns.size() + hs.size() + static_cast<std::size_t>(nst.count));
   Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
   std::vector<int>& ties = scratch<int>();
 
@@ -278,8 +409,8 @@ SEXP keyed_runs(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen
     } else {
       int pick = Mode == kLast ? hs[b - 1].elt : hs[a].elt;
       if (across) {
-        // Only a prefix [0, b) ties this way.
-        build_extremes(hs, ext);
+        // Only a prefix of the stretch, up to b, ties this way.
+        build_extremes(hs, hst, ext);
         pick = Mode == kLast ? ext.pre_max[b - 1] : ext.pre_min[b - 1];
       }
       out.needles[r] = static_cast<int>(i) + 1;
@@ -315,7 +446,7 @@ struct Prefix {
   std::vector<int>& run_last;    // last span of the run of equal starts
 };
 
-void build_prefix(const std::vector<TaggedSpan>& hs, Prefix& px) {
+void build_prefix(const std::vector<TaggedSpan>& hs, const Stretches& st, Prefix& px) {
   const std::size_t m = hs.size();
   px.max_end.resize(m);
   px.holder.resize(m);
@@ -323,72 +454,43 @@ void build_prefix(const std::vector<TaggedSpan>& hs, Prefix& px) {
   px.chain_min.resize(m);
   px.chain_max.resize(m);
   px.run_last.resize(m);
-  for (std::size_t p = 0; p < m; ++p) {
-    if ((p & 4095) == 4095) add_work(4096);
-    const double e = hs[p].end;
-    const int elt = hs[p].elt;
-    const int q = static_cast<int>(p);
-    if (p == 0 || e > px.max_end[p - 1]) {
-      px.max_end[p] = e;
-      px.holder[p] = q;
-      px.link[p] = -1;
-      px.chain_min[p] = px.chain_max[p] = elt;
-    } else if (e == px.max_end[p - 1]) {
-      const int prev = px.holder[p - 1];
-      px.max_end[p] = e;
-      px.holder[p] = q;
-      px.link[p] = prev;
-      px.chain_min[p] = std::min(elt, px.chain_min[prev]);
-      px.chain_max[p] = std::max(elt, px.chain_max[prev]);
-    } else {
-      px.max_end[p] = px.max_end[p - 1];
-      px.holder[p] = px.holder[p - 1];
-      px.link[p] = -1;
-      px.chain_min[p] = px.chain_max[p] = elt;
+  for (int g = 0; g < st.count; ++g) {
+    const std::size_t b = st.begin(g), z = st.end(g);
+    for (std::size_t p = b; p < z; ++p) {
+      if ((p & 4095) == 4095) add_work(4096);
+      const double e = hs[p].end;
+      const int elt = hs[p].elt;
+      const int q = static_cast<int>(p);
+      if (p == b || e > px.max_end[p - 1]) {
+        px.max_end[p] = e;
+        px.holder[p] = q;
+        px.link[p] = -1;
+        px.chain_min[p] = px.chain_max[p] = elt;
+      } else if (e == px.max_end[p - 1]) {
+        const int prev = px.holder[p - 1];
+        px.max_end[p] = e;
+        px.holder[p] = q;
+        px.link[p] = prev;
+        px.chain_min[p] = std::min(elt, px.chain_min[prev]);
+        px.chain_max[p] = std::max(elt, px.chain_max[prev]);
+      } else {
+        px.max_end[p] = px.max_end[p - 1];
+        px.holder[p] = px.holder[p - 1];
+        px.link[p] = -1;
+        px.chain_min[p] = px.chain_max[p] = elt;
+      }
+    }
+    for (std::size_t p = z; p-- > b;) {
+      px.run_last[p] = (p + 1 < z && hs[p + 1].start == hs[p].start) ? px.run_last[p + 1]
+                                                                       : static_cast<int>(p);
     }
   }
-  for (std::size_t p = m; p-- > 0;) {
-    px.run_last[p] = (p + 1 < m && hs[p + 1].start == hs[p].start) ? px.run_last[p + 1]
-                                                                     : static_cast<int>(p);
-  }
-  add_work(2 * m);
-}
-
-// Groups pairs by needle, each group in haystack order without repeats:
-// `hay` gets the positions and `counts[i]` the size of group i.
-void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_t n,
-                 std::vector<int>& hay, std::vector<int>& counts) {
-  const std::size_t k = pn.size();
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (std::size_t q = 0; q < k; ++q) ++next[static_cast<std::size_t>(pn[q]) + 1];
-  for (R_xlen_t i = 0; i < n; ++i) next[i + 1] += next[i];
-  hay.resize(k);
-  for (std::size_t q = 0; q < k; ++q) hay[next[pn[q]]++] = ph[q];
-  add_work(2 * k + static_cast<std::size_t>(n));
-  counts.resize(static_cast<std::size_t>(n));
-  int* h = hay.data();
-  std::size_t lo = 0, out = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const std::size_t hi = next[i];
-    // Runs and chains arrive in order already; only merged ones need sorting.
-    if (!std::is_sorted(h + lo, h + hi)) std::sort(h + lo, h + hi);
-    std::size_t w = out;
-    for (std::size_t a = lo; a < hi; ++a) {
-      if (w > out && h[w - 1] == h[a]) continue;
-      h[w++] = h[a];
-    }
-    counts[i] = static_cast<int>(w - out);
-    out = w;
-    add_work(1 + hi - lo);
-    lo = hi;
-  }
-  hay.resize(out);
+  add_work(2 * m + static_cast<std::size_t>(st.count));
 }
 
 template <Multiple Mode>
 SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n,
-                 double max_distance, bool keep) {
+                 double max_distance, bool keep, const KeyGroups& keys) {
   // Needles of one span each (gathered in element order, so no element
   // repeats) keep their distances by span, in the sorted order the passes
   // walk, instead of by needle position, which those passes would visit at
@@ -397,11 +499,13 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   for (std::size_t k = 1; k < ns.size() && !multi; ++k) multi = ns[k].elt == ns[k - 1].elt;
   sort_by_start(ns);
   sort_by_start(hs);
-  const std::size_t m = hs.size(), nn = ns.size();
-  if (m > static_cast<std::size_t>(INT_MAX)) stop("`haystack` has more spans than an integer can count.");
+  const Stretches nst = group_stretches(ns, keys.x, keys.count);
+  const Stretches hst = group_stretches(hs, keys.y, keys.count);
+  const std::size_t nn = ns.size();
+  if (hs.size() > static_cast<std::size_t>(INT_MAX)) stop("`haystack` has more spans than an integer can count.");
   Prefix px{scratch<double>(), scratch<int>(), scratch<int>(),
             scratch<int>(),    scratch<int>(), scratch<int>()};
-  build_prefix(hs, px);
+  build_prefix(hs, hst, px);
 
   // First pass: the distance of each needle span (0 where it meets the
   // haystack, NaN where the haystack is empty) and of each needle; where
@@ -415,34 +519,37 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   std::vector<int>& pick = scratch<int>();
   if (Mode != kAll) pick.assign(static_cast<std::size_t>(n), -1);
   bool any_meet = false;
-  std::size_t p = 0;
-  for (std::size_t k = 0; k < nn; ++k) {
-    if ((k & 4095) == 4095) add_work(4096);
-    const double a = ns[k].start, b = ns[k].end;
-    while (p < m && hs[p].start <= a) ++p;
-    at[k] = static_cast<int>(p);
-    const bool meets_earlier = p > 0 && px.max_end[p - 1] >= a;
-    double d = NA_REAL;
-    if (meets_earlier || (p < m && hs[p].start <= b)) {
-      // Any one match is the span just found; the others need the sweep.
-      if (Mode == kAnyOne) {
-        int& pk = pick[ns[k].elt];
-        if (pk < 0) pk = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
+  for (int g = 0; g < nst.count; ++g) {
+    const std::size_t h0 = hst.begin(g), m = hst.end(g);
+    std::size_t p = h0;
+    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
+      if ((k & 4095) == 4095) add_work(4096);
+      const double a = ns[k].start, b = ns[k].end;
+      while (p < m && hs[p].start <= a) ++p;
+      at[k] = static_cast<int>(p);
+      const bool meets_earlier = p > h0 && px.max_end[p - 1] >= a;
+      double d = NA_REAL;
+      if (meets_earlier || (p < m && hs[p].start <= b)) {
+        // Any one match is the span just found; the others need the sweep.
+        if (Mode == kAnyOne) {
+          int& pk = pick[ns[k].elt];
+          if (pk < 0) pk = meets_earlier ? hs[px.holder[p - 1]].elt : hs[p].elt;
+        }
+        d = 0.0;
+        any_meet = true;
+      } else {
+        // Apart from every span: both gaps are positive, possibly infinite.
+        if (p > h0) d = a - px.max_end[p - 1];
+        if (p < m && !(hs[p].start - b >= d)) d = hs[p].start - b;
       }
-      d = 0.0;
-      any_meet = true;
-    } else {
-      // Apart from every span: both gaps are positive, possibly infinite.
-      if (p > 0) d = a - px.max_end[p - 1];
-      if (p < m && !(hs[p].start - b >= d)) d = hs[p].start - b;
-    }
-    span_d[k] = d;
-    if (multi && !std::isnan(d)) {
-      double& di = dist[ns[k].elt];
-      if (!(d >= di)) di = d;
+      span_d[k] = d;
+      if (multi && !std::isnan(d)) {
+        double& di = dist[ns[k].elt];
+        if (!(d >= di)) di = d;
+      }
     }
   }
-  add_work(nn + m);
+  add_work(nn + hs.size());
 
   std::vector<int>& pn = scratch<int>();
   std::vector<int>& ph = scratch<int>();
@@ -451,14 +558,19 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
     // last of them walks them all, as span_locate_overlaps() does.
     std::vector<TaggedSpan>& act_n = scratch<TaggedSpan>();
     std::vector<TaggedSpan>& act_h = scratch<TaggedSpan>();
-    sweep_pairs<true>(ns, hs, act_n, act_h, [&](int i, int j) {
-      if (Mode == kAll) {
-        pn.push_back(i);
-        ph.push_back(j);
-      } else {
-        choose<Mode>(pick[i], j, j);
-      }
-    });
+    for (int g = 0; g < nst.count; ++g) {
+      const std::size_t n0 = nst.begin(g), h0 = hst.begin(g);
+      if (nst.end(g) == n0 || hst.end(g) == h0) continue;
+      sweep_pairs<true>(ns.data() + n0, nst.end(g) - n0, hs.data() + h0, hst.end(g) - h0, act_n,
+                        act_h, [&](int i, int j) {
+                          if (Mode == kAll) {
+                            pn.push_back(i);
+                            ph.push_back(j);
+                          } else {
+                            choose<Mode>(pick[i], j, j);
+                          }
+                        });
+    }
     act_n = std::vector<TaggedSpan>();
     act_h = std::vector<TaggedSpan>();
   }
@@ -466,56 +578,59 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   // Second pass: the spans of needles that meet nothing, where they reach the
   // needle's distance, name its matches.
   Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
-  for (std::size_t k = 0; k < nn; ++k) {
-    if ((k & 4095) == 4095) add_work(4096);
-    const int i = ns[k].elt;
-    const double d = multi ? dist[i] : span_d[k];
-    // Distance 0 is a meeting, whose pairs the sweep has found.
-    if (d == 0 || !(d <= max_distance)) continue;
-    const double a = ns[k].start, b = ns[k].end;
-    const std::size_t q = static_cast<std::size_t>(at[k]);
-    if (d == R_PosInf) {
-      // An infinite gap to the nearest span is an infinite gap to every span
-      // on that side: all of them tie, not only the ones holding the extreme
-      // end or start.
-      const bool before = q > 0 && a - px.max_end[q - 1] == d;
-      const bool after = q < m && hs[q].start - b == d;
-      if (Mode == kAll) {
-        const std::size_t from = before ? 0 : q, to = after ? m : q;
-        for (std::size_t s = from; s < to; ++s) {
-          pn.push_back(i);
-          ph.push_back(hs[s].elt);
+  for (int g = 0; g < nst.count; ++g) {
+    const std::size_t h0 = hst.begin(g), m = hst.end(g);
+    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
+      if ((k & 4095) == 4095) add_work(4096);
+      const int i = ns[k].elt;
+      const double d = multi ? dist[i] : span_d[k];
+      // Distance 0 is a meeting, whose pairs the sweep has found.
+      if (d == 0 || !(d <= max_distance)) continue;
+      const double a = ns[k].start, b = ns[k].end;
+      const std::size_t q = static_cast<std::size_t>(at[k]);
+      if (d == R_PosInf) {
+        // An infinite gap to the nearest span is an infinite gap to every
+        // span on that side: all of them tie, not only the ones holding the
+        // extreme end or start.
+        const bool before = q > h0 && a - px.max_end[q - 1] == d;
+        const bool after = q < m && hs[q].start - b == d;
+        if (Mode == kAll) {
+          const std::size_t from = before ? h0 : q, to = after ? m : q;
+          for (std::size_t s = from; s < to; ++s) {
+            pn.push_back(i);
+            ph.push_back(hs[s].elt);
+          }
+          add_work(to - from + 1);
+        } else {
+          build_extremes(hs, hst, ext);
+          if (before) choose<Mode>(pick[i], ext.pre_min[q - 1], ext.pre_max[q - 1]);
+          if (after) choose<Mode>(pick[i], ext.suf_min[q], ext.suf_max[q]);
         }
-        add_work(to - from + 1);
-      } else {
-        build_extremes(hs, ext);
-        if (before) choose<Mode>(pick[i], ext.pre_min[q - 1], ext.pre_max[q - 1]);
-        if (after) choose<Mode>(pick[i], ext.suf_min[q], ext.suf_max[q]);
+        continue;
       }
-      continue;
-    }
-    if (q > 0 && a - px.max_end[q - 1] == d) {
-      const int h = px.holder[q - 1];
-      if (Mode == kAll) {
-        for (int s = h; s >= 0; s = px.link[s]) {
-          pn.push_back(i);
-          ph.push_back(hs[s].elt);
-          add_work(1);
+      if (q > h0 && a - px.max_end[q - 1] == d) {
+        const int h = px.holder[q - 1];
+        if (Mode == kAll) {
+          for (int s = h; s >= 0; s = px.link[s]) {
+            pn.push_back(i);
+            ph.push_back(hs[s].elt);
+            add_work(1);
+          }
+        } else {
+          choose<Mode>(pick[i], px.chain_min[h], px.chain_max[h]);
         }
-      } else {
-        choose<Mode>(pick[i], px.chain_min[h], px.chain_max[h]);
       }
-    }
-    if (q < m && hs[q].start - b == d) {
-      const std::size_t last = static_cast<std::size_t>(px.run_last[q]);
-      if (Mode == kAll) {
-        for (std::size_t s = q; s <= last; ++s) {
-          pn.push_back(i);
-          ph.push_back(hs[s].elt);
+      if (q < m && hs[q].start - b == d) {
+        const std::size_t last = static_cast<std::size_t>(px.run_last[q]);
+        if (Mode == kAll) {
+          for (std::size_t s = q; s <= last; ++s) {
+            pn.push_back(i);
+            ph.push_back(hs[s].elt);
+          }
+          add_work(last - q + 1);
+        } else {
+          choose<Mode>(pick[i], hs[q].elt, hs[last].elt);
         }
-        add_work(last - q + 1);
-      } else {
-        choose<Mode>(pick[i], hs[q].elt, hs[last].elt);
       }
     }
   }
@@ -529,7 +644,7 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   if (Mode == kAll) {
     std::vector<int>& hay = scratch<int>();
     std::vector<int>& counts = scratch<int>();
-    group_pairs(pn, ph, n, hay, counts);
+    group_pairs(pn, ph, n, true, hay, counts);
     pn = std::vector<int>();
     ph = std::vector<int>();
     long long rows = 0;
@@ -577,22 +692,27 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
 
 template <Multiple Mode>
 SEXP locate(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n, Direction dir,
-            double max_distance, bool keep) {
-  if (dir == kEither) return either_side<Mode>(ns, hs, n, max_distance, keep);
-  // Each side becomes one key per element in TaggedSpan::start.
-  if (dir == kBefore) {
-    for (TaggedSpan& h : hs) h.start = h.end;
-  } else {
-    for (TaggedSpan& x : ns) x.start = -x.end;
-    for (TaggedSpan& h : hs) h.start = -h.start;
-  }
+            double max_distance, bool keep, const KeyGroups& keys) {
+  if (dir == kEither) return either_side<Mode>(ns, hs, n, max_distance, keep, keys);
+  // Each side becomes one key per element, in records of two thirds the size
+  // for the sorts to move.
+  const bool before = dir == kBefore;
+  std::vector<KeyElt>& nk = scratch<KeyElt>();
+  std::vector<KeyElt>& hk = scratch<KeyElt>();
+  nk.resize(ns.size());
+  hk.resize(hs.size());
+  for (std::size_t k = 0; k < ns.size(); ++k) nk[k] = KeyElt{before ? ns[k].start : -ns[k].end, ns[k].elt};
+  for (std::size_t k = 0; k < hs.size(); ++k) hk[k] = KeyElt{before ? hs[k].end : -hs[k].start, hs[k].elt};
   add_work(ns.size() + hs.size());
-  return keyed_runs<Mode>(ns, hs, n, max_distance, keep);
+  ns = std::vector<TaggedSpan>();
+  hs = std::vector<TaggedSpan>();
+  return keyed_runs<Mode>(nk, hk, n, max_distance, keep, keys);
 }
 
 template <class Needles>
 SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringArg& direction,
-                    const Doubles& max_distance, const StringArg& multiple, bool keep) {
+                    const Doubles& max_distance, const StringArg& multiple, bool keep,
+                    const KeyGroups& keys = kNoKeys) {
   const double maxd = read_max_distance(max_distance);
   const Direction dir = parse_direction(direction);
   std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
@@ -607,13 +727,13 @@ SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringAr
   const R_xlen_t n = x.length();
   switch (parse_multiple(multiple)) {
     case kFirst:
-      return locate<kFirst>(ns, hs, n, dir, maxd, keep);
+      return locate<kFirst>(ns, hs, n, dir, maxd, keep, keys);
     case kLast:
-      return locate<kLast>(ns, hs, n, dir, maxd, keep);
+      return locate<kLast>(ns, hs, n, dir, maxd, keep, keys);
     case kAnyOne:
-      return locate<kAnyOne>(ns, hs, n, dir, maxd, keep);
+      return locate<kAnyOne>(ns, hs, n, dir, maxd, keep, keys);
     default:
-      return locate<kAll>(ns, hs, n, dir, maxd, keep);
+      return locate<kAll>(ns, hs, n, dir, maxd, keep, keys);
   }
 }
 
@@ -687,5 +807,38 @@ Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Int
   return Rcpp::List(guarded([&]() -> SEXP {
     return locate_nearest(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
                           direction, max_distance, multiple, keep_unmatched);
+  }));
+}
+
+// As-of and nearest joins within key groups: needle i meets haystack element
+// j only when x_group[i] == y_group[j], both ids from 1 to n_groups.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_locate_nearest_by_cpp(
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple,
+    chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const KeyGroups keys =
+        two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group, n_groups);
+    return locate_nearest(x, y, direction, max_distance, multiple, keep_unmatched, keys);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List point_spanset_locate_nearest_by_cpp(
+    chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts,
+    chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group,
+    chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance,
+    chronoset::StringArg multiple, chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const PointVectorView needles(x);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const KeyGroups keys =
+        two_sided_keys(needles.length(), "x", y.length(), y.names.size, x_group, y_group, n_groups);
+    return locate_nearest(needles, y, direction, max_distance, multiple, keep_unmatched, keys);
   }));
 }

@@ -73,36 +73,21 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
   sort_tagged(out);
 }
 
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets) {
-  offsets.assign(static_cast<std::size_t>(groups) + 1, 0);
-  const std::size_t n = a.size();
-  for (std::size_t k = 0; k < n; ++k) ++offsets[static_cast<std::size_t>(group[a[k].elt]) + 1];
-  for (int g = 0; g < groups; ++g) offsets[g + 1] += offsets[g];
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(offsets.begin(), offsets.end() - 1);
-  std::vector<TaggedSpan>& out = scratch<TaggedSpan>();
-  out.resize(n);
-  for (std::size_t k = 0; k < n; ++k) out[next[group[a[k].elt]]++] = a[k];
-  a.swap(out);
-  out = std::vector<TaggedSpan>();
-  next = std::vector<std::size_t>();
-  add_work(2 * n + static_cast<std::size_t>(groups));
-}
-
 }  // namespace chronoset
 
 using namespace chronoset;
 
 namespace {
 
-enum OverlapType { kAny, kWithin, kContains, kEquals };
+enum OverlapType { kAny, kWithin, kContains, kEquals, kStarts, kEnds };
 enum Multiple { kAll, kFirst, kLast, kAnyOne };
 
 OverlapType parse_type(const StringArg& type) {
   if (type.equals("within")) return kWithin;
   if (type.equals("contains")) return kContains;
   if (type.equals("equals")) return kEquals;
+  if (type.equals("starts")) return kStarts;
+  if (type.equals("ends")) return kEnds;
   return kAny;
 }
 
@@ -173,15 +158,6 @@ struct IsEqual {
   bool operator()(const SetView& n, const SetView& h) const { return same_element(n, h); }
 };
 
-// Key groups of the elements of both sides, as 0-based ids below `count`,
-// from one matching of the two sides' keys done by the caller. `x` is null
-// when the join is not grouped.
-struct KeyGroups {
-  const int* x;
-  const int* y;
-  int count;
-};
-
 // Which pairs a join reports. Between two vectors, every pair. Within one
 // vector (a self-join), never an element with itself, and either every other
 // element (kSelfOthers: counts, detection) or each unordered pair once
@@ -199,6 +175,10 @@ struct Operands {
   std::vector<TaggedSpan>& x_active;
   std::vector<TaggedSpan>& y_active;
   KeyGroups keys;
+  // Spans up to max_gap apart meet; a pair must share at least min_overlap
+  // seconds. At most one of them is above 0.
+  double max_gap;
+  double min_overlap;
 };
 
 // A pair of a self-join found once in no particular order, with whether p
@@ -256,16 +236,33 @@ void for_each_run(Operands& op, Run&& run) {
 
 // found(i, j) for every pair of overlapping spans: needle and haystack
 // element between two vectors; the two elements, unordered, in a self-join.
-template <PairMode Mode, bool Closed, class Found>
-void sweep_runs(Operands& op, Found&& found) {
+template <PairMode Mode, class IsAlive, class Found>
+void sweep_runs_with(Operands& op, IsAlive alive, Found&& found) {
   for_each_run<Mode>(op, [&](const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
                              std::size_t nb) {
     if (Mode == kTwoSided) {
-      sweep_pairs<Closed>(a, na, b, nb, op.x_active, op.y_active, found);
+      sweep_pairs_with(alive, a, na, b, nb, op.x_active, op.y_active, found);
     } else {
-      sweep_self<Closed>(a, na, op.x_active, found);
+      sweep_self_with(alive, a, na, op.x_active, found);
     }
   });
+}
+
+template <PairMode Mode, class IsAlive, class Keep, class Found>
+void sweep_runs_keep(Operands& op, IsAlive alive, Keep keep, Found&& found) {
+  for_each_run<Mode>(op, [&](const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                             std::size_t nb) {
+    if (Mode == kTwoSided) {
+      sweep_pairs_keep(alive, keep, a, na, b, nb, op.x_active, op.y_active, found);
+    } else {
+      sweep_self_keep(alive, keep, a, na, op.x_active, found);
+    }
+  });
+}
+
+template <PairMode Mode, bool Closed, class Found>
+void sweep_runs(Operands& op, Found&& found) {
+  sweep_runs_with<Mode>(op, Alive<Closed>(), found);
 }
 
 // Within, containment and equality each imply that the closed hulls of the
@@ -331,15 +328,143 @@ void pair_empties(Operands& op, Sink& sink) {
   }
 }
 
+// A relation that must also share at least `min` seconds.
+template <class Test>
+struct SharesAtLeast {
+  Test test;
+  double min;
+  bool operator()(const SetView& n, const SetView& h) const {
+    return shared_time(n, h) >= min && test(n, h);
+  }
+};
+struct AnyTime {
+  bool operator()(const SetView&, const SetView&) const { return true; }
+};
+struct OverlapsOpen {
+  bool operator()(const SetView& n, const SetView& h) const { return Overlaps<false>()(n, h); }
+};
+
+// Has every element of both sides at most one span?
+bool one_span_each(const Operands& op) {
+  for (R_xlen_t i = 0; i < op.x.length(); ++i) {
+    if (op.x.size(i) > 1) return false;
+  }
+  for (R_xlen_t j = 0; j < op.y.length(); ++j) {
+    if (op.y.size(j) > 1) return false;
+  }
+  add_work(static_cast<std::size_t>(op.x.length() + op.y.length()));
+  return true;
+}
+
+template <PairMode Mode, class Test, class Sink>
+void verified(Operands& op, Test test, Sink& sink) {
+  if (op.min_overlap > 0) {
+    verified_pairs<Mode>(op, SharesAtLeast<Test>{test, op.min_overlap}, sink);
+  } else {
+    verified_pairs<Mode>(op, test, sink);
+  }
+}
+
+// "starts" and "ends": an equi-join on each element's first start (or last
+// end), then the relation's own test. Two elements with the same first start
+// both hold that moment, so under closed bounds they always meet; under open
+// bounds they must share more than a moment.
+template <PairMode Mode, class Test, class Sink>
+void same_edge_pairs(Operands& op, bool ends, Test test, Sink& sink) {
+  const bool self = Mode != kTwoSided;
+  bool multi = false;
+  auto keyed = [&](const SpansetVectorView& view, std::vector<TaggedSpan>& out) {
+    gather_spans(view, true, false, out, multi);
+    if (ends) {
+      for (TaggedSpan& t : out) t.start = t.end;
+    }
+    sort_tagged(out);
+  };
+  keyed(op.x, op.xs);
+  if (!self) keyed(op.y, op.ys);
+  for_each_run<Mode>(op, [&](const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                             std::size_t nb) {
+    std::size_t i = 0, j = 0;
+    if (Mode == kTwoSided) {
+      while (i < na && j < nb) {
+        if (a[i].start < b[j].start) {
+          ++i;
+        } else if (b[j].start < a[i].start) {
+          ++j;
+        } else {
+          const double key = a[i].start;
+          std::size_t ie = i, je = j;
+          while (ie < na && a[ie].start == key) ++ie;
+          while (je < nb && b[je].start == key) ++je;
+          for (std::size_t p = i; p < ie; ++p) {
+            const SetView e = op.x.element(a[p].elt);
+            for (std::size_t q = j; q < je; ++q) {
+              if (test(e, op.y.element(b[q].elt))) sink.emit(a[p].elt, b[q].elt);
+            }
+          }
+          add_work((ie - i) * (je - j));
+          i = ie;
+          j = je;
+        }
+      }
+      add_work(na + nb);
+    } else {
+      while (i < na) {
+        std::size_t ie = i + 1;
+        while (ie < na && a[ie].start == a[i].start) ++ie;
+        for (std::size_t p = i; p < ie; ++p) {
+          const SetView e = op.x.element(a[p].elt);
+          for (std::size_t q = p + 1; q < ie; ++q) {
+            const bool ok = test(e, op.x.element(a[q].elt));
+            emit_oriented<Mode>(sink, a[p].elt, a[q].elt, ok, ok);
+          }
+        }
+        add_work((ie - i) * (ie - i));
+        i = ie;
+      }
+    }
+  });
+}
+
+template <PairMode Mode, class Test, class Sink>
+void same_edge(Operands& op, bool ends, Test test, Sink& sink) {
+  if (op.min_overlap > 0) {
+    same_edge_pairs<Mode>(op, ends, SharesAtLeast<Test>{test, op.min_overlap}, sink);
+  } else {
+    same_edge_pairs<Mode>(op, ends, test, sink);
+  }
+}
+
 // Returns whether the same pair of elements may have been emitted more than
 // once (a span-level sweep over elements with several spans).
 template <PairMode Mode, class Sink>
 bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
   const bool self = Mode != kTwoSided;
   bool x_multi = false, y_multi = false;
+  if (type == kAny && op.min_overlap > 0) {
+    // Time shared by whole elements, summed over their spans: candidates
+    // from the hulls, each measured once. Elements of one span each share
+    // what their spans share, which the sweep measures itself.
+    collect_spans(op.x, true, false, op.xs, x_multi);
+    if (!self) collect_spans(op.y, true, false, op.ys, y_multi);
+    if (!one_span_each(op)) {
+      verified<Mode>(op, AnyTime(), sink);
+      return false;
+    }
+    sweep_runs_keep<Mode>(op, AliveShared{op.min_overlap}, KeepShared{op.min_overlap},
+                          [&sink](int i, int j) {
+                            if (Mode == kTwoSided) {
+                              sink.emit(i, j);
+                            } else if (i != j) {
+                              emit_oriented<Mode>(sink, i, j, true, true);
+                            }
+                          });
+    return false;
+  }
   if (type == kAny) {
-    collect_spans(op.x, false, !closed, op.xs, x_multi);
-    if (!self) collect_spans(op.y, false, !closed, op.ys, y_multi);
+    const double gap = op.max_gap;
+    collect_spans(op.x, false, !closed && gap == 0, op.xs, x_multi);
+    if (!self) collect_spans(op.y, false, !closed && gap == 0, op.ys, y_multi);
     // The spans of one element may meet each other (in a record that is not
     // in normal form), which is no pair.
     auto found = [&sink](int i, int j) {
@@ -349,24 +474,39 @@ bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
         emit_oriented<Mode>(sink, i, j, true, true);
       }
     };
-    if (closed) {
+    if (gap > 0) {
+      if (closed) {
+        sweep_runs_with<Mode>(op, AliveWithin<true>{gap}, found);
+      } else {
+        sweep_runs_with<Mode>(op, AliveWithin<false>{gap}, found);
+      }
+    } else if (closed) {
       sweep_runs<Mode, true>(op, found);
     } else {
       sweep_runs<Mode, false>(op, found);
     }
     return x_multi || y_multi;
   }
+  if (type == kStarts || type == kEnds) {
+    if (closed) {
+      same_edge<Mode>(op, type == kEnds, AnyTime(), sink);
+    } else {
+      same_edge<Mode>(op, type == kEnds, OverlapsOpen(), sink);
+    }
+    return false;
+  }
   collect_spans(op.x, true, false, op.xs, x_multi);
   if (!self) collect_spans(op.y, true, false, op.ys, y_multi);
   if (type == kWithin) {
-    if (closed) verified_pairs<Mode>(op, IsWithin<true>(), sink);
-    else verified_pairs<Mode>(op, IsWithin<false>(), sink);
+    if (closed) verified<Mode>(op, IsWithin<true>(), sink);
+    else verified<Mode>(op, IsWithin<false>(), sink);
   } else if (type == kContains) {
-    if (closed) verified_pairs<Mode>(op, IsContaining<true>(), sink);
-    else verified_pairs<Mode>(op, IsContaining<false>(), sink);
+    if (closed) verified<Mode>(op, IsContaining<true>(), sink);
+    else verified<Mode>(op, IsContaining<false>(), sink);
   } else {
-    verified_pairs<Mode>(op, IsEqual(), sink);
-    pair_empties<Mode>(op, sink);
+    verified<Mode>(op, IsEqual(), sink);
+    // Empty elements share no time at all.
+    if (!(op.min_overlap > 0)) pair_empties<Mode>(op, sink);
   }
   return false;
 }
@@ -379,53 +519,9 @@ SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
   return make_data_frame(names, columns, 2, rows);
 }
 
-// Groups the pairs by needle, each group in haystack order and without
-// repeats: `hay` gets the positions, `counts[i]` the group size, and group i
-// starts where the sizes before it end.
 void group_pairs(const PairSink& pairs, R_xlen_t n, bool dupes, std::vector<int>& hay,
                  std::vector<int>& counts) {
-  const std::size_t k = pairs.needles.size();
-  const int* pn = pairs.needles.data();
-  const int* ph = pairs.haystack.data();
-  std::vector<std::size_t>& next = scratch<std::size_t>();
-  next.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (std::size_t p = 0; p < k; ++p) ++next[static_cast<std::size_t>(pn[p]) + 1];
-  for (R_xlen_t i = 0; i < n; ++i) next[i + 1] += next[i];
-  hay.resize(k);
-  for (std::size_t p = 0; p < k; ++p) hay[next[pn[p]]++] = ph[p];
-  add_work(2 * k + static_cast<std::size_t>(n));
-  // next[i] is now where group i ends.
-  counts.resize(static_cast<std::size_t>(n));
-  int* h = hay.data();
-  std::size_t lo = 0, out = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const std::size_t hi = next[i];
-    const std::size_t m = hi - lo;
-    if (m > 1) {
-      if (m <= 16) {
-        for (std::size_t a = lo + 1; a < hi; ++a) {
-          const int v = h[a];
-          std::size_t b = a;
-          for (; b > lo && h[b - 1] > v; --b) h[b] = h[b - 1];
-          h[b] = v;
-        }
-      } else {
-        std::sort(h + lo, h + hi);
-      }
-    }
-    // Groups are packed towards the front as repeats are dropped.
-    std::size_t w = out;
-    for (std::size_t a = lo; a < hi; ++a) {
-      if (dupes && w > out && h[w - 1] == h[a]) continue;
-      h[w++] = h[a];
-    }
-    counts[i] = static_cast<int>(w - out);
-    out = w;
-    lo = hi;
-    add_work(1 + m);
-  }
-  hay.resize(out);
-  next = std::vector<std::size_t>();  // called again for every compaction
+  chronoset::group_pairs(pairs.needles, pairs.haystack, n, dupes, hay, counts);
 }
 
 // Could the span-level sweep meet the same pair of elements twice?
@@ -792,48 +888,33 @@ SEXP spanset_coverage(const SpansetVectorView& view, const RunGroups* groups, bo
 }
 
 Operands make_operands(const SpansetVectorView& x, const SpansetVectorView& y,
-                       KeyGroups keys = KeyGroups{nullptr, nullptr, 0}) {
+                       KeyGroups keys = kNoKeys, double max_gap = 0, double min_overlap = 0) {
   return Operands{x,
                   y,
                   scratch<TaggedSpan>(),
                   scratch<TaggedSpan>(),
                   scratch<TaggedSpan>(),
                   scratch<TaggedSpan>(),
-                  keys};
+                  keys,
+                  max_gap,
+                  min_overlap};
 }
 
-int read_group_count(const Integers& n_groups) {
-  if (n_groups.size() != 1 || n_groups.data()[0] == NA_INTEGER || n_groups.data()[0] < 0) {
-    stop("`n_groups` must be a single count of at least 0.");
-  }
-  return n_groups.data()[0];
-}
+// The tolerances of a join, checked: lengths of time of at least 0, the gap
+// only for "any", and not both at once.
+struct Tolerances {
+  double max_gap;
+  double min_overlap;
+};
 
-// The key group of every element of one side, 0-based. Ids index the
-// per-group offsets, so each one is checked before any is used.
-const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
-                       const char* size_name, int groups) {
-  if (group.size() != n) {
-    stop("`%s` has %lld values but `%s` has %lld elements.", group_name,
-         static_cast<long long>(group.size()), size_name, static_cast<long long>(n));
+Tolerances read_tolerances(double max_gap, double min_overlap, const StringArg& type) {
+  if (!(max_gap >= 0)) stop_bad_duration("max_gap", max_gap);
+  if (!(min_overlap >= 0)) stop_bad_duration("min_overlap", min_overlap);
+  if (max_gap > 0 && parse_type(type) != kAny) {
+    stop("`max_gap` applies to type \"any\" only.");
   }
-  std::vector<int>& ids = scratch<int>();
-  ids.resize(static_cast<std::size_t>(n));
-  const int* g = group.data();
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int v = g[i];
-    if (v < 1 || v > groups) {
-      if (v == NA_INTEGER) {
-        stop("`%s[%lld]` is NA, but must be a group from 1 to %d.", group_name,
-             static_cast<long long>(i) + 1, groups);
-      }
-      stop("`%s[%lld]` is %d, but must be a group from 1 to %d.", group_name,
-           static_cast<long long>(i) + 1, v, groups);
-    }
-    ids[i] = v - 1;
-  }
-  add_work(static_cast<std::size_t>(n));
-  return ids.data();
+  if (max_gap > 0 && min_overlap > 0) stop("`max_gap` and `min_overlap` cannot both be above 0.");
+  return Tolerances{max_gap, min_overlap};
 }
 
 template <PairMode Pairs>
@@ -853,22 +934,23 @@ SEXP locate_pairs(Operands& op, const StringArg& type, const StringArg& bounds,
   }
 }
 
-// Keys of a two-sided grouped join.
-KeyGroups two_sided_keys(const SpansetVectorView& x, const SpansetVectorView& y,
-                         const Integers& x_group, const Integers& y_group,
-                         const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
-  const int* xg = read_groups(x_group, "x_group", x.length(), x.names.size, groups);
-  const int* yg = read_groups(y_group, "y_group", y.length(), y.names.size, groups);
-  return KeyGroups{xg, yg, groups};
+// Keys of a two-sided join that may not be grouped: no ids on either side.
+KeyGroups maybe_pair_keys(const SpansetVectorView& x, const SpansetVectorView& y,
+                          const Integers& x_group, const Integers& y_group, const Integers& n_groups);
+
+KeyGroups pair_keys(const SpansetVectorView& x, const SpansetVectorView& y, const Integers& x_group,
+                    const Integers& y_group, const Integers& n_groups) {
+  return two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group,
+                        n_groups);
 }
 
-// Keys of a self-join; no group ids at all mean one group.
-KeyGroups self_keys(const SpansetVectorView& x, const Integers& group, const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
-  if (group.size() == 0) return KeyGroups{nullptr, nullptr, 0};
-  const int* g = read_groups(group, "group", x.length(), x.names.size, groups);
-  return KeyGroups{g, g, groups};
+KeyGroups maybe_pair_keys(const SpansetVectorView& x, const SpansetVectorView& y,
+                          const Integers& x_group, const Integers& y_group, const Integers& n_groups) {
+  if (x_group.size() == 0 && y_group.size() == 0) {
+    read_group_count(n_groups);
+    return kNoKeys;
+  }
+  return pair_keys(x, y, x_group, y_group, n_groups);
 }
 
 }  // namespace
@@ -931,7 +1013,7 @@ Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
@@ -945,7 +1027,7 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -959,7 +1041,7 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
     const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    Operands op = make_operands(x, y, two_sided_keys(x, y, x_group, y_group, n_groups));
+    Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -976,7 +1058,7 @@ Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset:
                                             chronoset::Flag keep_unmatched) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return locate_pairs<kSelfUnique>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
@@ -989,7 +1071,7 @@ Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, ch
                                                     chronoset::StringArg bounds) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return count_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -1002,7 +1084,7 @@ Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, c
                                                      chronoset::StringArg bounds) {
   return Rcpp::LogicalVector(guarded([&]() -> SEXP {
     const SpansetVectorView x(size, starts, ends);
-    Operands op = make_operands(x, x, self_keys(x, group, n_groups));
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return detect_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
@@ -1045,5 +1127,105 @@ Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListAr
     const SpansetVectorView view(size, starts, ends);
     const RunGroups groups(order, runs, view.length());
     return spanset_coverage(view, &groups, bounds.equals("[]"), tzone);
+  }));
+}
+
+// With tolerances: spans up to max_gap apart meet (type "any"), and a pair
+// must share at least min_overlap seconds. Empty x_group and y_group mean
+// the join is not grouped.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple,
+    chronoset::Flag keep_unmatched, double max_gap, double min_overlap) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
+                                tol.min_overlap);
+    return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
+                                tol.min_overlap);
+    return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(
+    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
+    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
+    chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap) {
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
+    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
+                                tol.min_overlap);
+    return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                                chronoset::ListArg ends, chronoset::Integers group,
+                                                chronoset::Integers n_groups, chronoset::StringArg type,
+                                                chronoset::StringArg bounds, chronoset::StringArg multiple,
+                                                chronoset::Flag keep_unmatched, double max_gap,
+                                                double min_overlap) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
+                                tol.max_gap, tol.min_overlap);
+    return locate_pairs<kSelfUnique>(op, type, bounds, multiple, keep_unmatched);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                                        chronoset::ListArg ends, chronoset::Integers group,
+                                                        chronoset::Integers n_groups,
+                                                        chronoset::StringArg type,
+                                                        chronoset::StringArg bounds, double max_gap,
+                                                        double min_overlap) {
+  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
+                                tol.max_gap, tol.min_overlap);
+    return count_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                                         chronoset::ListArg ends, chronoset::Integers group,
+                                                         chronoset::Integers n_groups,
+                                                         chronoset::StringArg type,
+                                                         chronoset::StringArg bounds, double max_gap,
+                                                         double min_overlap) {
+  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
+    const SpansetVectorView x(size, starts, ends);
+    const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
+    Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
+                                tol.max_gap, tol.min_overlap);
+    return detect_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }

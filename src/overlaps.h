@@ -20,6 +20,7 @@
 
 #include "chronoset_types.h"
 #include "entry.h"
+#include "join_keys.h"
 #include "relations.h"
 #include "views.h"
 
@@ -59,16 +60,51 @@ void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants
 // Calls emit(a_elt, b_elt) once for every pair of spans, one from `a` and one
 // from `b`, that share time: a point when Closed, more than a point if not.
 // Both inputs sorted by start; under open bounds they hold no instants.
-template <bool Closed, class Emit>
-void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::size_t nb,
-                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
-                 Emit&& emit) {
+// A span ending at `end` meets one starting at s >= its own start when it is
+// still running at s; with a gap, when it ended at most `gap` before s (less
+// than `gap` under open bounds). `end >= s` first settles two equal
+// infinities, where s - end is NaN.
+template <bool Closed>
+struct Alive {
+  bool operator()(double end, double s) const { return Closed ? end >= s : end > s; }
+};
+template <bool Closed>
+struct AliveWithin {
+  double gap;
+  bool operator()(double end, double s) const {
+    return Closed ? (end >= s || s - end <= gap) : (end > s || s - end < gap);
+  }
+};
+
+// Which pairs of meeting spans are reported: all of them, or those sharing at
+// least `min` seconds (spans of one-span elements, where that is the time the
+// elements share). A span that can no longer share `min` seconds with a
+// span starting at s is dropped from the active list: `end - s < min`, the
+// same arithmetic as the pair's own test, and NaN (both infinite) keeps it.
+struct KeepAll {
+  bool operator()(const TaggedSpan&, const TaggedSpan&) const { return true; }
+};
+struct KeepShared {
+  double min;
+  bool operator()(const TaggedSpan& x, const TaggedSpan& y) const {
+    const double lo = x.start > y.start ? x.start : y.start;
+    const double hi = x.end < y.end ? x.end : y.end;
+    return hi > lo && hi - lo >= min;
+  }
+};
+struct AliveShared {
+  double min;
+  bool operator()(double end, double s) const { return !(end - s < min); }
+};
+
+template <class IsAlive, class Keep, class Emit>
+void sweep_pairs_keep(IsAlive alive, Keep keep, const TaggedSpan* a, std::size_t na,
+                      const TaggedSpan* b, std::size_t nb, std::vector<TaggedSpan>& active_a,
+                      std::vector<TaggedSpan>& active_b, Emit&& emit) {
   std::size_t i = 0, j = 0;
   active_a.clear();
   active_b.clear();
   std::size_t steps = 0;
-  // A span still running at s overlaps anything starting at s.
-  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
   while (i < na || j < nb) {
     const bool take_a = j == nb || (i < na && a[i].start <= b[j].start);
     if (take_a) {
@@ -80,7 +116,7 @@ void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::
         const TaggedSpan y = active_b[k];
         if (alive(y.end, x.start)) {
           active_b[w++] = y;
-          emit(x.elt, y.elt);
+          if (keep(x, y)) emit(x.elt, y.elt);
         }
       }
       active_b.resize(w);
@@ -95,7 +131,7 @@ void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::
         const TaggedSpan x = active_a[k];
         if (alive(x.end, y.start)) {
           active_a[w++] = x;
-          emit(x.elt, y.elt);
+          if (keep(x, y)) emit(x.elt, y.elt);
         }
       }
       active_a.resize(w);
@@ -110,6 +146,20 @@ void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::
   add_work(steps);
 }
 
+template <class IsAlive, class Emit>
+void sweep_pairs_with(IsAlive alive, const TaggedSpan* a, std::size_t na, const TaggedSpan* b,
+                      std::size_t nb, std::vector<TaggedSpan>& active_a,
+                      std::vector<TaggedSpan>& active_b, Emit&& emit) {
+  sweep_pairs_keep(alive, KeepAll(), a, na, b, nb, active_a, active_b, std::forward<Emit>(emit));
+}
+
+template <bool Closed, class Emit>
+void sweep_pairs(const TaggedSpan* a, std::size_t na, const TaggedSpan* b, std::size_t nb,
+                 std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
+                 Emit&& emit) {
+  sweep_pairs_with(Alive<Closed>(), a, na, b, nb, active_a, active_b, std::forward<Emit>(emit));
+}
+
 template <bool Closed, class Emit>
 void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>& b,
                  std::vector<TaggedSpan>& active_a, std::vector<TaggedSpan>& active_b,
@@ -121,12 +171,11 @@ void sweep_pairs(const std::vector<TaggedSpan>& a, const std::vector<TaggedSpan>
 // The same within one list: emit(p_elt, q_elt) once for every pair of spans
 // of `a` that share time, p the later of the two in `a`. Sweeping the list
 // against itself would find each pair twice and every span with itself.
-template <bool Closed, class Emit>
-void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& active,
-                Emit&& emit) {
+template <class IsAlive, class Keep, class Emit>
+void sweep_self_keep(IsAlive alive, Keep keep, const TaggedSpan* a, std::size_t na,
+                     std::vector<TaggedSpan>& active, Emit&& emit) {
   active.clear();
   std::size_t steps = 0;
-  auto alive = [](double end, double s) { return Closed ? end >= s : end > s; };
   for (std::size_t i = 0; i < na; ++i) {
     const TaggedSpan& x = a[i];
     std::size_t w = 0;
@@ -135,7 +184,7 @@ void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& ac
       const TaggedSpan y = active[k];
       if (alive(y.end, x.start)) {
         active[w++] = y;
-        emit(x.elt, y.elt);
+        if (keep(x, y)) emit(x.elt, y.elt);
       }
     }
     active.resize(w);
@@ -149,11 +198,35 @@ void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& ac
   add_work(steps);
 }
 
-// Orders spans already sorted by start by the key group of their element
-// (0-based ids below `groups`), keeping start order within a group: a
-// counting sort, which is stable. offsets[g] is where group g begins.
-void order_by_group(std::vector<TaggedSpan>& a, const int* group, int groups,
-                    std::vector<std::size_t>& offsets);
+template <class IsAlive, class Emit>
+void sweep_self_with(IsAlive alive, const TaggedSpan* a, std::size_t na,
+                     std::vector<TaggedSpan>& active, Emit&& emit) {
+  sweep_self_keep(alive, KeepAll(), a, na, active, std::forward<Emit>(emit));
+}
+
+template <bool Closed, class Emit>
+void sweep_self(const TaggedSpan* a, std::size_t na, std::vector<TaggedSpan>& active,
+                Emit&& emit) {
+  sweep_self_with(Alive<Closed>(), a, na, active, std::forward<Emit>(emit));
+}
+
+// The time two non-NA elements share: the total length of their
+// intersection. Instants and touching spans add nothing.
+inline double shared_time(const SetView& x, const SetView& y) {
+  double total = 0;
+  int k = 0, i = 0;
+  while (k < x.size && i < y.size) {
+    const double lo = x.starts[k] > y.starts[i] ? x.starts[k] : y.starts[i];
+    const double hi = x.ends[k] < y.ends[i] ? x.ends[k] : y.ends[i];
+    if (hi > lo) total += hi - lo;
+    if (y.ends[i] > x.ends[k]) {
+      ++k;
+    } else {
+      ++i;
+    }
+  }
+  return total;
+}
 
 // Are two non-NA elements the same set of spans? Elements are kept
 // normalised, so that is equality of their parts.

@@ -56,8 +56,12 @@ std::string number_text(double x) {
 
 }  // namespace
 
+void stop_bad_duration(const char* arg, double v) {
+  stop("`%s` is %s, but must be a length of time of at least 0 seconds.", arg, number_text(v).c_str());
+}
+
 void stop_bad_gap(double gap) {
-  stop("`gap` is %s, but must be a length of time of at least 0 seconds.", number_text(gap).c_str());
+  stop_bad_duration("gap", gap);
 }
 
 void stop_bad_at_least(double at_least) {

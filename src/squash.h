@@ -209,6 +209,8 @@ struct SquashRule {
 using DefaultSquash = SquashRule<Cover::any, false>;
 
 [[noreturn]] void stop_bad_gap(double gap);
+// `arg` is not a length of time of at least 0 seconds (NaN included).
+[[noreturn]] void stop_bad_duration(const char* arg, double v);
 [[noreturn]] void stop_bad_at_least(double at_least);
 
 // Runs `run(rule)` with the rule for `gap` (seconds, >= 0) and `at_least`

@@ -12,6 +12,8 @@
 #   iso  start_offset, end_offset (after an ss)
 #   txt  a character vector of span sets in text form
 #   dist a single distance limit in seconds
+#   gap  a single gap in seconds (pieces of an identify)
+#   tol  max_gap, min_overlap (tolerances of an overlap join)
 #   tod  times of day (strings)
 #   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous, except
 #   period tzone, unit, step, week_start (after an ss)
@@ -76,17 +78,27 @@ routine_kinds <- local({
       spanset_locate_overlaps_self_cpp = c("ss", "key", "str", "str", "str", "flag"),
       spanset_count_overlaps_self_cpp = c("ss", "key", "str", "str"),
       spanset_detect_overlaps_self_cpp = c("ss", "key", "str", "str"),
+      spanset_spanset_locate_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "str", "flag", "tol"),
+      spanset_spanset_count_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "tol"),
+      spanset_spanset_detect_overlaps_tol_cpp = c("ss", "ss", "keys", "str", "str", "tol"),
+      spanset_locate_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "str", "flag", "tol"),
+      spanset_count_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "tol"),
+      spanset_detect_overlaps_self_tol_cpp = c("ss", "key", "str", "str", "tol"),
       spanset_splits_cpp = c("ss", "str"), spanset_coverage_cpp = c("ss", "str", "str"),
       spanset_splits_runs_cpp = c("ss", "runs", "str"),
       spanset_coverage_runs_cpp = c("ss", "runs", "str", "str"),
       spanset_shift_cpp = c("ss", "num"), intvl_shift_cpp = c("iv", "num"),
       point_spanset_advance_cpp = c("pt", "ss", "num", "str"),
-      point_spanset_elapsed_cpp = c("pt", "pt", "ss")
+      point_spanset_elapsed_cpp = c("pt", "pt", "ss"),
+      spanset_identify_cpp = c("ss", "gap"), spanset_identify_runs_cpp = c("ss", "runs", "gap"),
+      point_identify_cpp = c("pt", "gap"), point_identify_runs_cpp = c("pt", "runs", "gap")
     ),
     pair("distance"),
     list(
       spanset_spanset_locate_nearest_cpp = c("ss", "ss", "str", "dist", "str", "flag"),
       point_spanset_locate_nearest_cpp = c("pt", "ss", "str", "dist", "str", "flag"),
+      spanset_spanset_locate_nearest_by_cpp = c("ss", "ss", "keys", "str", "dist", "str", "flag"),
+      point_spanset_locate_nearest_by_cpp = c("pt", "ss", "keys", "str", "dist", "str", "flag"),
       time_of_day_cpp = c("tod", "str"), span_recurring_cpp = "sched",
       spanset_by_period_cpp = c("ss", "period")
     ),
@@ -137,6 +149,8 @@ valid_operand <- function(kind, n) {
     count = list(as.double(n)),
     # gap and at_least of a squash, off their defaults
     rule = list(60, 2),
+    gap = list(60),
+    tol = list(60, 0),
     pads = list(rep(c(60, -1.5, 0), length.out = n), rep(c(-30, 2, 0), length.out = n)),
     limits = list(rep(c(0, 1, 3), length.out = n), rep(c(Inf, 4, 3), length.out = n)),
     runs = list(rev(seq_len(n)), c(n - 3L, 0L, 3L)),
@@ -189,7 +203,10 @@ malformed_rows <- function(routine, n = 20) {
   parts <- lapply(kinds, valid_operand, n = n)
   prefixes <- operand_prefixes(routine, kinds)
   if (routine %in% c("point_spanset_within_cpp", "point_intvl_within_cpp",
-                     "point_spanset_locate_nearest_cpp", "point_spanset_advance_cpp")) prefixes <- c("", "y_")
+                     "point_spanset_locate_nearest_cpp", "point_spanset_locate_nearest_by_cpp",
+                     "point_spanset_advance_cpp")) {
+    prefixes <- c("", "y_")
+  }
   if (grepl("unnest|_start_|_end_|points", routine)) {
     parts[kinds == "str"] <- list(list("UTC"))
   }
@@ -312,6 +329,7 @@ malformed_rows <- function(routine, n = 20) {
     if (kind %in% c("keys", "key")) {
       groups <- if (kind == "keys") c("x_group", "y_group") else "group"
       sizes <- if (kind == "keys") c("x_size", "y_size") else "size"
+      if (kinds[[1]] == "pt") sizes[1] <- "x"
       count <- length(v)
       for (j in seq_along(groups)) {
         w <- v; w[[j]] <- w[[j]][-1]
@@ -404,6 +422,27 @@ malformed_rows <- function(routine, n = 20) {
       }
       add("gap of length 0", k, list(numeric(), 2), "Expecting a single value: [extent=0].")
     }
+    if (kind == "gap") {
+      for (bad in c(-1, NaN)) {
+        add(paste("gap", bad), k, list(bad),
+            sprintf("`gap` is %s, but must be a length of time of at least 0 seconds.", format(bad)))
+      }
+      add("gap of length 0", k, list(numeric()), "Expecting a single value: [extent=0].")
+      add("gap of length 2", k, list(c(1, 2)), "Expecting a single value: [extent=2].")
+    }
+    if (kind == "tol") {
+      for (j in 1:2) {
+        arg <- c("max_gap", "min_overlap")[j]
+        for (bad in c(-1, NaN)) {
+          w <- v; w[[j]] <- bad
+          add(paste(arg, bad), k, w,
+              sprintf("`%s` is %s, but must be a length of time of at least 0 seconds.", arg, format(bad)))
+        }
+        w <- v; w[[j]] <- numeric()
+        add(paste(arg, "of length 0"), k, w, "Expecting a single value: [extent=0].")
+      }
+      add("both tolerances", k, list(60, 30), "`max_gap` and `min_overlap` cannot both be above 0.")
+    }
     if (kind %in% c("pads", "limits")) {
       nm <- if (kind == "pads") c("before", "after") else c("min_length", "max_length")
       add(paste(nm[2], "shorter"), k, list(v[[1]], v[[2]][-1]),
@@ -435,7 +474,7 @@ malformed_rows <- function(routine, n = 20) {
   }
   # Operands of different lengths, neither 0 nor 1.
   # Joins pair every element with every other, so any two lengths go.
-  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by)?_cpp$", routine)) {
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by|_tol)?_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "iv", "pt"))
       p <- parts

@@ -221,3 +221,106 @@ test_that("arguments are checked", {
   expect_identical(span_locate_nearest(far, near, max_distance = lubridate::dseconds(0.5))$haystack,
                    c(NA_integer_, NA))
 })
+
+# Keyed: the oracle over pairs of equal keys only (a missing key equal to a
+# missing key, as vctrs compares them).
+keyed_pairs <- function(needles, haystack, kx, ky) {
+  p <- all_pairs(needles, haystack)
+  same <- (kx[p$i] == ky[p$j]) %in% TRUE | (is.na(kx[p$i]) & is.na(ky[p$j]))
+  p$d[!same] <- NA
+  p
+}
+
+test_that("keyed nearest joins match all pairs of equal keys", {
+  combos <- expand.grid(direction = c("any", "before", "after"), multiple = c("all", "first", "last"),
+                        max_distance = c(Inf, 2), stringsAsFactors = FALSE)
+  set.seed(3201)
+  for (round in 1:6) {
+    nx <- sample(0:14, 1)
+    ny <- sample(0:14, 1)
+    needles <- if (round %% 3 == 0) .POSIXct(sample(c(NA, -Inf, 0:12, Inf), nx, TRUE), "UTC") else rand_spans(nx)
+    haystack <- rand_spans(ny)
+    # keys on one side only, and missing keys, come up
+    kx <- sample(c("a", "b", "c", NA), nx, replace = TRUE)
+    ky <- sample(c("a", "b", "d", NA), ny, replace = TRUE)
+    pairs <- keyed_pairs(needles, haystack, kx, ky)
+    for (k in seq_len(nrow(combos))) {
+      a <- combos[k, ]
+      keep <- k %% 2 == 0
+      got <- span_locate_nearest(needles, haystack, a$direction, a$max_distance, a$multiple,
+                                 no_match = if (keep) NA else "drop", needles_by = kx, haystack_by = ky)
+      want <- nearest_oracle(pairs, a$direction, a$max_distance, a$multiple, keep)
+      expect_identical(got, want, label = paste("round", round, paste(a, collapse = " ")))
+    }
+  }
+  # Integer keys (taken as ids directly) group as their text does.
+  ix <- sample(c(-3L, 5L, NA, .Machine$integer.max), 10, replace = TRUE)
+  iy <- sample(c(-3L, 4L, NA, 5L), 12, replace = TRUE)
+  x <- rand_spans(10)
+  y <- rand_spans(12)
+  for (k in list(ix, replace(ix, ix %in% .Machine$integer.max, 7L))) {
+    expect_identical(span_locate_nearest(x, y, needles_by = k, haystack_by = iy),
+                     span_locate_nearest(x, y, needles_by = as.character(k), haystack_by = as.character(iy)))
+    expect_identical(span_count_overlaps(x, y, needles_by = k, haystack_by = iy),
+                     span_count_overlaps(x, y, needles_by = as.character(k), haystack_by = as.character(iy)))
+  }
+  # Data-frame keys and position groups go through the same reading.
+  x <- rand_spans(10)
+  y <- rand_spans(12)
+  kx <- data.frame(a = rep(1:2, 5), b = rep(c("u", "v"), each = 5))
+  ky <- data.frame(a = rep(1:2, 6), b = rep(c("u", "v"), 6))
+  same <- paste(kx$a, kx$b)
+  expect_identical(span_locate_nearest(x, y, needles_by = kx, haystack_by = ky),
+                   nearest_oracle(keyed_pairs(x, y, same, paste(ky$a, ky$b)), "any", Inf, "all", TRUE))
+  expect_identical(
+    span_locate_nearest(x, y, "before", needles_by = list(1:5, 6:9), haystack_by = list(1:6, 7:12)),
+    nearest_oracle(keyed_pairs(x, y, c(rep(1, 5), rep(2, 4), 3), c(rep(1, 6), rep(2, 6))),
+                   "before", Inf, "all", TRUE)
+  )
+})
+
+# data.table's rolling join within keys: `roll` on the last key column.
+dt_roll_by <- function(g, keys, at_g, at, roll, mult) {
+  y <- data.table::data.table(g = g, k = keys, id = seq_along(keys), key = c("g", "k"))
+  y[data.table::data.table(g = at_g, k = at), on = c("g", "k"), roll = roll, mult = mult]$id
+}
+environment(dt_roll_by) <- globalenv()
+
+test_that("keyed as-of joins agree with data.table's rolling join by key", {
+  skip_if_not_installed("data.table")
+  set.seed(3202)
+  n <- 400
+  g <- sample(c(letters[1:6], NA), n, replace = TRUE)
+  s <- as.double(sample(0:300, n, replace = TRUE))
+  e <- s + sample(0:20, n, replace = TRUE)
+  at_g <- sample(c(letters[3:9], NA), 600, replace = TRUE)
+  times <- as.double(sample(-10:340, 600, replace = TRUE))
+  shifts <- spanset(.POSIXct(s, "UTC"), .POSIXct(e, "UTC"))
+  at <- .POSIXct(times, "UTC")
+  locate <- function(...) span_locate_nearest(at, ..., needles_by = at_g)$haystack
+  expect_identical(locate(shifts, "before", multiple = "last", haystack_by = g),
+                   dt_roll_by(g, e, at_g, times, roll = Inf, mult = "last"))
+  expect_identical(locate(shifts, "after", multiple = "first", haystack_by = g),
+                   dt_roll_by(g, s, at_g, times, roll = -Inf, mult = "first"))
+  expect_identical(locate(shifts, "before", max_distance = 5, multiple = "last", haystack_by = g),
+                   dt_roll_by(g, e, at_g, times, roll = 5, mult = "last"))
+  # Nearest on either side, against points with no two at the same distance.
+  pts <- as.double(sample(seq(0, 3000, by = 2), n)) + 0.25 * (seq_len(n) %% 2)
+  near <- times * 8.5
+  expect_identical(
+    span_locate_nearest(.POSIXct(near, "UTC"), .POSIXct(pts, "UTC"), needles_by = at_g, haystack_by = g)$haystack,
+    dt_roll_by(g, pts, at_g, near, roll = "nearest", mult = "all"))
+})
+
+test_that("keys of nearest joins are checked as the overlap joins check them", {
+  x <- SS(c(0, 1))
+  expect_error(span_locate_nearest(x, x, needles_by = 1), "`needles_by` is given but `haystack_by` is not",
+               class = "chronoset_error_arg")
+  expect_error(span_locate_nearest(x, x, needles_by = 1:2, haystack_by = 1),
+               "`needles_by` must have the size of `needles` \\(1\\)")
+  expect_error(span_locate_nearest(x, x, needles_by = list(1L), haystack_by = 1),
+               "`needles_by` is a list of row positions but `haystack_by` is not")
+  err <- tryCatch(span_locate_nearest(x, x, needles_by = 1, haystack_by = "a"), error = identity)
+  expect_match(conditionMessage(err), "needles_by")
+  expect_identical(deparse(conditionCall(err)[[1]]), "span_locate_nearest")
+})

@@ -198,7 +198,7 @@ test_that("join arguments are checked", {
   x <- SS(c(1, 2))
   expect_refusal(
     span_locate_overlaps(x, x, type = "overlaps"),
-    '`type` must be one of "any", "within", "contains" or "equals", not "overlaps".'
+    '`type` must be one of "any", "within", "contains", "equals", "starts" or "ends", not "overlaps".'
   )
   expect_refusal(
     span_locate_overlaps(x, x, bounds = "[)"),
@@ -222,7 +222,7 @@ test_that("join arguments are checked", {
   )
   expect_refusal(
     span_detect_overlaps(x, list(), type = c("any", "within")),
-    '`type` must be one of "any", "within", "contains" or "equals", not a character vector of length 2.'
+    '`type` must be one of "any", "within", "contains", "equals", "starts" or "ends", not a character vector of length 2.'
   )
   expect_refusal(
     span_splits(1:3),
