@@ -16,7 +16,10 @@ test_that("every duration argument reads text, difftime, Duration and seconds al
     min_length = function(d) span_filter(x, min_length = d),
     max_length = function(d) span_filter(x, max_length = d),
     by = function(d) span_shift(x, by = d),
-    advance = function(d) span_advance(span_start(x), by = d, within = x)
+    advance = function(d) span_advance(span_start(x), by = d, within = x),
+    max_gap = function(d) span_locate_overlaps(x, x, max_gap = d),
+    min_overlap = function(d) span_count_overlaps(x, x, min_overlap = d),
+    identify = function(d) span_identify(x, gap = d)
   )
   for (f in forms) {
     for (v in names(verbs)) {
