@@ -239,7 +239,7 @@ new_spanset_record <- function(rec, tzone) {
 #' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin")
 #' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin", ambiguous = "latest")
 #' # one zone per row
-#' bookings <- data.frame(when = c("2024-07-01 09:00/2024-07-01 10:00", "2024-07-01 09:00/2024-07-01 10:00"),
+#' bookings <- data.frame(when = rep("2024-07-01 09:00/2024-07-01 10:00", 2),
 #'                        zone = c("Europe/Berlin", "America/New_York"))
 #' as_spanset(bookings$when, tzone = bookings$zone)
 #'
