@@ -281,17 +281,14 @@ void build_extremes(const std::vector<T>& hs, const Stretches& st, Extremes& ext
   ext.built = true;
 }
 
-// One match per needle, chosen while the sweep stands at its run of the
-// haystack (in cache then), so that nothing is read back at random later.
-template <Multiple Mode, class T>
-SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
-               const Stretches& nst, const Stretches& hst, R_xlen_t n, double max_distance,
-               bool keep) {
-  std::vector<int>& pick = scratch<int>();
-  std::vector<double>& dist = scratch<double>();
-  pick.assign(static_cast<std::size_t>(n), -1);
-  dist.resize(static_cast<std::size_t>(n));
-  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+// The sweep of every keyed as-of join: each needle of a key group against
+// the haystack starts of its group at or before it, both sorted. `visit(i,
+// h0, run, p, d)` gets needle element i, the group's first haystack record
+// h0, the run [run, p) of records at the largest start not after the needle,
+// and the distance d, for every needle within `max_distance`.
+template <class T, class Visit>
+void sweep_before(const std::vector<T>& ns, const std::vector<T>& hs, const Stretches& nst,
+                  const Stretches& hst, double max_distance, Visit&& visit) {
   for (int g = 0; g < nst.count; ++g) {
     const std::size_t h0 = hst.begin(g), m = hst.end(g);
     std::size_t p = h0, run = h0;
@@ -306,18 +303,34 @@ SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
       const double e = hs[p - 1].start;
       const double d = a > e ? a - e : 0.0;
       if (!(d <= max_distance)) continue;
-      int pk = Mode == kLast ? hs[p - 1].elt : hs[run].elt;
-      if (d == R_PosInf && hs[h0].start != e) {
-        // At an infinite distance every key before the needle ties.
-        build_extremes(hs, hst, ext);
-        pk = Mode == kLast ? ext.pre_max[p - 1] : ext.pre_min[p - 1];
-      }
-      const int i = ns[k].elt;
-      pick[i] = pk;
-      dist[i] = d;
+      visit(ns[k].elt, h0, run, p, d);
     }
   }
   add_work(ns.size() + hs.size() + static_cast<std::size_t>(nst.count));
+}
+
+// One match per needle, chosen while the sweep stands at its run of the
+// haystack (in cache then), so that nothing is read back at random later.
+template <Multiple Mode, class T>
+SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
+               const Stretches& nst, const Stretches& hst, R_xlen_t n, double max_distance,
+               bool keep) {
+  std::vector<int>& pick = scratch<int>();
+  std::vector<double>& dist = scratch<double>();
+  pick.assign(static_cast<std::size_t>(n), -1);
+  dist.resize(static_cast<std::size_t>(n));
+  Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
+  sweep_before(ns, hs, nst, hst, max_distance,
+               [&](int i, std::size_t h0, std::size_t run, std::size_t p, double d) {
+                 int pk = Mode == kLast ? hs[p - 1].elt : hs[run].elt;
+                 if (d == R_PosInf && hs[h0].start != hs[p - 1].start) {
+                   // At an infinite distance every key before the needle ties.
+                   build_extremes(hs, hst, ext);
+                   pk = Mode == kLast ? ext.pre_max[p - 1] : ext.pre_min[p - 1];
+                 }
+                 pick[i] = pk;
+                 dist[i] = d;
+               });
   R_xlen_t rows = n;
   if (!keep) {
     rows = 0;
@@ -348,29 +361,14 @@ SEXP keyed_runs(std::vector<T>& ns, std::vector<T>& hs, R_xlen_t n,
   lo.assign(static_cast<std::size_t>(n), 0);
   hi.assign(static_cast<std::size_t>(n), 0);
   dist.assign(static_cast<std::size_t>(n), 0.0);
-  for (int g = 0; g < nst.count; ++g) {
-    const std::size_t h0 = hst.begin(g), m = hst.end(g);
-    std::size_t p = h0, run = h0;
-    for (std::size_t k = nst.begin(g); k < nst.end(g); ++k) {
-      if ((k & 4095) == 4095) add_work(4096);
-      const double a = ns[k].start;
-      while (p < m && hs[p].start <= a) {
-        if (p == h0 || hs[p].start != hs[p - 1].start) run = p;
-        ++p;
-      }
-      if (p == h0) continue;
-      const double e = hs[p - 1].start;
-      const double d = a > e ? a - e : 0.0;
-      if (!(d <= max_distance)) continue;
-      const int i = ns[k].elt;
-      // At an infinite distance every key before the needle ties, not only
-      // the run of the largest one.
-      lo[i] = static_cast<int>(d == R_PosInf ? h0 : run);
-      hi[i] = static_cast<int>(p);
-      dist[i] = d;
-    }
-  }
-  add_work(ns.size() + hs.size() + static_cast<std::size_t>(nst.count));
+  sweep_before(ns, hs, nst, hst, max_distance,
+               [&](int i, std::size_t h0, std::size_t run, std::size_t p, double d) {
+                 // At an infinite distance every key before the needle ties,
+                 // not only the run of the largest one.
+                 lo[i] = static_cast<int>(d == R_PosInf ? h0 : run);
+                 hi[i] = static_cast<int>(p);
+                 dist[i] = d;
+               });
   Extremes ext{scratch<int>(), scratch<int>(), scratch<int>(), scratch<int>(), false};
   std::vector<int>& ties = scratch<int>();
 
