@@ -243,6 +243,24 @@ Columns alloc_columns(R_xlen_t rows) {
   return Columns{INTEGER(nd), INTEGER(hs), REAL(ds), make_nearest_frame(nd, hs, ds, rows)};
 }
 
+// The frame of at most one match per needle: `pick[i]` its haystack element
+// (-1 for none, a row of NA with `keep`) at distance `dist[i]`.
+SEXP one_match_frame(const std::vector<int>& pick, const std::vector<double>& dist, R_xlen_t n, bool keep) {
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += (pick[i] >= 0 || keep) ? 1 : 0;
+  Columns out = alloc_columns(rows);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = pick[i];
+    if (b < 0 && !keep) continue;
+    out.needles[r] = static_cast<int>(i) + 1;
+    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
+    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out.frame;
+}
+
 // The smallest and largest element among the haystack spans before each
 // point of the sorted order and from it on: the ties of a needle at infinite
 // distance, which can be every span on one side. Built only when such a
@@ -331,22 +349,7 @@ SEXP keyed_one(const std::vector<T>& ns, const std::vector<T>& hs,
                  pick[i] = pk;
                  dist[i] = d;
                });
-  R_xlen_t rows = n;
-  if (!keep) {
-    rows = 0;
-    for (R_xlen_t i = 0; i < n; ++i) rows += pick[i] >= 0;
-  }
-  Columns out = alloc_columns(rows);
-  R_xlen_t r = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int b = pick[i];
-    if (b < 0 && !keep) continue;
-    out.needles[r] = static_cast<int>(i) + 1;
-    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
-    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
-  }
-  add_work(static_cast<std::size_t>(n));
-  return out.frame;
+  return one_match_frame(pick, dist, n, keep);
 }
 
 template <Multiple Mode, class T>
@@ -671,19 +674,7 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
     return out.frame;
   }
 
-  R_xlen_t rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += (pick[i] >= 0 || keep) ? 1 : 0;
-  Columns out = alloc_columns(rows);
-  R_xlen_t r = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int b = pick[i];
-    if (b < 0 && !keep) continue;
-    out.needles[r] = static_cast<int>(i) + 1;
-    out.haystack[r] = b < 0 ? NA_INTEGER : b + 1;
-    out.distance[r++] = b < 0 ? NA_REAL : dist[i];
-  }
-  add_work(static_cast<std::size_t>(n));
-  return out.frame;
+  return one_match_frame(pick, dist, n, keep);
 }
 
 // ---- dispatch -------------------------------------------------------------------------
