@@ -77,10 +77,12 @@ test_that("span_identify() checks its arguments", {
 test_that("span_identify() groups as ivs::iv_identify_group() does", {
   skip_if_not_installed("ivs")
   set.seed(3205)
-  s <- sample(0:200, 300, replace = TRUE)
-  e <- s + sample(1:6, 300, replace = TRUE)
+  # ivs intervals leave out their end, so two that touch stay apart there
+  # while closed spans join: even starts and odd ends never touch
+  s <- 2 * sample(0:1000, 300, replace = TRUE)
+  e <- s + 2 * sample(0:3, 300, replace = TRUE) + 1
   ours <- span_identify(spanset(.POSIXct(s, "UTC"), .POSIXct(e, "UTC")))
   theirs <- ivs::iv_identify_group(ivs::iv(s, e))
   # the same partition of the rows
-  expect_identical(match(ours, ours), match(theirs, theirs))
+  expect_identical(match(ours, ours), vctrs::vec_match(theirs, theirs))
 })
