@@ -35,8 +35,8 @@
 #'
 #' @param x,from,to Date-time points (`POSIXct`, `POSIXlt` or `Date`, read as
 #'   midnight UTC).
-#' @param by The time to move by: a number of seconds, a `difftime` or a
-#'   lubridate `Duration`; negative goes back. It must be finite; `NA` gives
+#' @param by The time to move by: a number of seconds, a `difftime`, a
+#'   lubridate `Duration` or text such as `"4 hours"`; negative goes back. It must be finite; `NA` gives
 #'   `NA`.
 #' @param within The schedule: a span set ([spanset()], typically from
 #'   [span_recurring()]) or an interval vector (lubridate `Interval` or ivs).
@@ -102,21 +102,6 @@ schedule_operand <- function(within, call) {
   a <- o$args
   if (o$kind == "intvl") a <- as_spanset_intvl_cpp(a$start, a$span)
   list(size = a$size, starts = a$starts, ends = a$ends, n = o$n)
-}
-
-# vctrs' recycling rule over named sizes, with vctrs' own condition.
-check_sizes <- function(sizes, call) {
-  common <- if (any(sizes == 0L)) 0L else max(sizes)
-  bad <- which(sizes != common & sizes != 1L & !(common == 0L & sizes == 0L))
-  if (length(bad)) {
-    nm <- names(sizes)
-    j <- bad[[1]]
-    other <- which(sizes == common)[[1]]
-    abort_arg(sprintf("Can't recycle `%s` (size %d) to match `%s` (size %d).",
-                      nm[[j]], sizes[[j]], nm[[other]], sizes[[other]]), call,
-              class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
-  }
-  common
 }
 
 # Durations as seconds with missing values kept (an NA move gives an NA

@@ -377,6 +377,21 @@ routine_error <- function(e, call, x, y) {
   abort_arg(sprintf("`%s` is a malformed %s: %s", arg, what, detail), call)
 }
 
+# vctrs' recycling rule over named sizes, with vctrs' own condition.
+check_sizes <- function(sizes, call) {
+  common <- if (any(sizes == 0L)) 0L else max(sizes)
+  bad <- which(sizes != common & sizes != 1L & !(common == 0L & sizes == 0L))
+  if (length(bad)) {
+    nm <- names(sizes)
+    j <- bad[[1]]
+    other <- which(sizes == common)[[1]]
+    abort_arg(sprintf("Can't recycle `%s` (size %d) to match `%s` (size %d).",
+                      nm[[j]], sizes[[j]], nm[[other]], sizes[[other]]), call,
+              class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
+  }
+  common
+}
+
 # Lengths of time, read the same way by every argument that takes one: a
 # number of seconds, a difftime, a lubridate Duration, or text such as
 # "30 mins" or "1.5 hours". Gives seconds as a double vector with NA where

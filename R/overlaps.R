@@ -26,16 +26,8 @@ check_join_args <- function(type, bounds, call) {
 # The tolerances of a join in seconds, or NULL when both are 0 (the plain
 # routines serve that). A gap only makes sense where spans may lie apart.
 join_tolerances <- function(max_gap, min_overlap, type, call) {
-  one <- function(x, arg) {
-    secs <- seconds_arg(x, arg, call, finite = FALSE)
-    if (length(secs) != 1L || secs < 0) {
-      got <- if (length(secs) != 1L) sprintf("of size %d", length(secs)) else format(secs)
-      abort_arg(sprintf("`%s` must be a single length of time of at least 0, not %s.", arg, got), call)
-    }
-    secs
-  }
-  gap <- one(max_gap, "max_gap")
-  overlap <- one(min_overlap, "min_overlap")
+  gap <- check_gap(max_gap, call, "max_gap")
+  overlap <- check_gap(min_overlap, call, "min_overlap")
   if (gap > 0 && type != "any") {
     abort_arg(sprintf(paste0(
       '`max_gap` only applies to `type = "any"`, not "%s": a pair of that type shares time ',
@@ -210,7 +202,8 @@ self_keys <- function(needles_by, haystack_by, n, call) {
 #'   of the needles then meets only group `g` of the haystack, and an element
 #'   in no group matches nothing.
 #' @param max_gap,min_overlap Lengths of time (a number of seconds, a
-#'   `difftime` or a lubridate `Duration`) of at least 0: how far apart spans
+#'   `difftime`, a lubridate `Duration` or text such as `"15 mins"`) of at
+#'   least 0: how far apart spans
 #'   may lie and still meet (`"any"` only), and how much time a pair must
 #'   share; see "Tolerances". Both default to 0.
 #' @return `span_locate_overlaps()`: a data frame with integer columns

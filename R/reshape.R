@@ -99,7 +99,6 @@ span_filter <- function(x, min_length = 0, max_length = Inf) {
 # with `finite` so are infinite values.
 seconds_arg <- function(x, arg, call, finite) {
   secs <- duration_arg(x, arg, call)
-  secs <- as.double(secs)
   bad <- which(is.na(secs) | (finite & is.infinite(secs)))
   if (length(bad)) {
     i <- bad[[1]]
@@ -112,17 +111,7 @@ seconds_arg <- function(x, arg, call, finite) {
 # Two per-element lengths recycled against `x` (of size `n`) and each other
 # by vctrs' rule; the routine recycles a size-1 pair itself.
 recycle_lengths <- function(n, a, b, args, call) {
-  sizes <- c(n, length(a), length(b))
-  common <- if (any(sizes == 0L)) 0L else max(sizes)
-  bad <- which(sizes != common & sizes != 1L & !(common == 0L & sizes == 0L))
-  if (length(bad)) {
-    nm <- c("x", args)
-    j <- bad[[1]]
-    other <- which(sizes == common)[[1]]
-    abort_arg(sprintf("Can't recycle `%s` (size %d) to match `%s` (size %d).",
-                      nm[[j]], sizes[[j]], nm[[other]], sizes[[other]]), call,
-              class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
-  }
+  common <- check_sizes(setNames(c(n, length(a), length(b)), c("x", args)), call)
   if (length(a) != length(b)) {
     m <- if (common == 0L) 0L else max(length(a), length(b))
     a <- rep_len(a, m)

@@ -77,7 +77,6 @@ span_shift <- function(x, by) {
 # A shift as seconds, NA where it is missing; infinite and NaN shifts refused.
 shift_seconds <- function(by, call) {
   secs <- duration_arg(by, "by", call, period = TRUE)
-  secs <- as.double(secs)
   bad <- which(!is.finite(secs) & !is.na(secs) | is.nan(secs))
   if (length(bad)) {
     abort_arg(sprintf("`by[%d]` is %s, but a shift must be a finite length of time or NA.",

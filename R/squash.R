@@ -183,12 +183,13 @@ key_name <- function(expr) {
   if (is.null(name) || is.na(name) || !nzchar(name) || name %in% c("spans", "...")) "group" else name
 }
 
-# `gap` as seconds: one length of time, not missing, at least 0.
-check_gap <- function(gap, call) {
-  secs <- seconds_arg(gap, "gap", call, finite = FALSE)
+# `gap` (or another argument `arg`) as seconds: one length of time, not
+# missing, at least 0.
+check_gap <- function(gap, call, arg = "gap") {
+  secs <- seconds_arg(gap, arg, call, finite = FALSE)
   if (length(secs) != 1L || secs < 0) {
     got <- if (length(secs) != 1L) sprintf("of size %d", length(secs)) else format(secs)
-    abort_arg(sprintf("`gap` must be a single length of time of at least 0, not %s.", got), call)
+    abort_arg(sprintf("`%s` must be a single length of time of at least 0, not %s.", arg, got), call)
   }
   secs
 }
@@ -235,7 +236,8 @@ plain_rule <- function(gap, at_least) gap == 0 && at_least == 1
 #'   `Interval` or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`)
 #'   of points (instants); see [spanset()].
 #' @param gap Elements up to this far apart join one piece: a number of
-#'   seconds, a `difftime` or a lubridate `Duration`, at least 0. With the
+#'   seconds, a `difftime`, a lubridate `Duration` or text such as
+#'   `"30 mins"`, at least 0. With the
 #'   default 0, elements join when they overlap or touch.
 #' @param by `NULL` (the default), or the groups, read as `by` of
 #'   [span_squash_by()]: a grouping vector, a data frame of grouping columns
@@ -267,7 +269,7 @@ span_identify <- function(x, gap = 0, by = NULL) {
     g <- group_rows(by, length(p), "by", "x", call)
     return(routine(point_identify_runs_cpp(p, g$order, g$runs, gap), call))
   }
-  o <- join_operand(x, "x", call)
+  o <- if (o$kind == "intvl") routine(as_spanset_intvl_cpp(o$args$start, o$args$span), call) else o$args
   if (is.null(by)) return(routine(spanset_identify_cpp(o$size, o$starts, o$ends, gap), call))
   g <- group_rows(by, length(o$size), "by", "x", call)
   routine(spanset_identify_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, gap), call)

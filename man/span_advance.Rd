@@ -13,8 +13,8 @@ span_elapsed(from, to, within)
 \item{x, from, to}{Date-time points (\code{POSIXct}, \code{POSIXlt} or \code{Date}, read as
 midnight UTC).}
 
-\item{by}{The time to move by: a number of seconds, a \code{difftime} or a
-lubridate \code{Duration}; negative goes back. It must be finite; \code{NA} gives
+\item{by}{The time to move by: a number of seconds, a \code{difftime}, a
+lubridate \code{Duration} or text such as \code{"4 hours"}; negative goes back. It must be finite; \code{NA} gives
 \code{NA}.}
 
 \item{within}{The schedule: a span set (\code{\link[=spanset]{spanset()}}, typically from

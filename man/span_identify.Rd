@@ -12,7 +12,8 @@ span_identify(x, gap = 0, by = NULL)
 of points (instants); see \code{\link[=spanset]{spanset()}}.}
 
 \item{gap}{Elements up to this far apart join one piece: a number of
-seconds, a \code{difftime} or a lubridate \code{Duration}, at least 0. With the
+seconds, a \code{difftime}, a lubridate \code{Duration} or text such as
+\code{"30 mins"}, at least 0. With the
 default 0, elements join when they overlap or touch.}
 
 \item{by}{\code{NULL} (the default), or the groups, read as \code{by} of

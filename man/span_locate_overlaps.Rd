@@ -75,7 +75,8 @@ of the needles then meets only group \code{g} of the haystack, and an element
 in no group matches nothing.}
 
 \item{max_gap, min_overlap}{Lengths of time (a number of seconds, a
-\code{difftime} or a lubridate \code{Duration}) of at least 0: how far apart spans
+\code{difftime}, a lubridate \code{Duration} or text such as \code{"15 mins"}) of at
+least 0: how far apart spans
 may lie and still meet (\code{"any"} only), and how much time a pair must
 share; see "Tolerances". Both default to 0.}
 }
