@@ -288,15 +288,20 @@ struct Holidays {
   }
 
   // Appends one row's days, as dates (days since 1970-01-01) of any part
-  // of the day.
-  void add_row(SEXP v, const std::string& arg) {
+  // of the day. `row` is its position in a list `except`, or -1 for one
+  // vector of every row: the argument's name is only spelt out for an error.
+  void add_row(SEXP v, R_xlen_t row) {
+    const auto arg = [row]() {
+      return row < 0 ? std::string("except") : "except[[" + std::to_string(static_cast<long long>(row) + 1) + "]]";
+    };
     bool na = false;
     const std::size_t from = days.size();
     if (TYPEOF(v) == LGLSXP) {
       // A bare NA is a missing date; TRUE or FALSE name no day.
       const R_xlen_t m = XLENGTH(v);
+      const int* x = LOGICAL_RO(v);
       for (R_xlen_t j = 0; j < m; ++j) {
-        if (LOGICAL_RO(v)[j] != NA_LOGICAL) stop("`%s` must hold dates, not logical values.", arg.c_str());
+        if (x[j] != NA_LOGICAL) stop("`%s` must hold dates, not logical values.", arg().c_str());
       }
       na = m > 0;
     } else if (TYPEOF(v) == INTSXP) {
@@ -320,7 +325,7 @@ struct Holidays {
         }
       }
     } else if (v != R_NilValue) {
-      stop("`%s` must hold dates (days since 1970-01-01), not a %s vector.", arg.c_str(),
+      stop("`%s` must hold dates (days since 1970-01-01), not a %s vector.", arg().c_str(),
            Rf_type2char(TYPEOF(v)));
     }
     std::sort(days.begin() + from, days.end());
@@ -852,15 +857,14 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
              static_cast<long long>(n));
       }
       for (R_xlen_t i = 0; i < m; ++i) {
-        holidays.add_row(VECTOR_ELT(except, i),
-                         "except[[" + std::to_string(static_cast<long long>(i) + 1) + "]]");
+        holidays.add_row(VECTOR_ELT(except, i), i);
       }
       holidays.stride = m == 1 ? 0 : 1;
     } else {
-      holidays.add_row(except, "except");
+      holidays.add_row(except, -1);
     }
     // A list of no rows still answers for row 0, which no loop reaches.
-    if (holidays.missing.empty()) holidays.add_row(R_NilValue, "except");
+    if (holidays.missing.empty()) holidays.add_row(R_NilValue, -1);
 
     double lo = R_PosInf, hi = R_NegInf;
     check_dates(s, "start", n, lo, hi);
