@@ -162,12 +162,15 @@ except_arg <- function(x, call) {
     as.double(unclass(v))
   }
   if (is.list(x) && !is.object(x)) {
-    out <- vector("list", length(x))
-    for (i in seq_along(x)) {
-      v <- one(x[[i]], sprintf("except[[%d]]", i))
-      if (!is.null(v)) out[[i]] <- v
+    # The routine reads each row's Dates as they are; only their kind is
+    # checked here, and the first that is not Dates named.
+    ok <- vapply(x, function(v) is.null(v) || is_unspecified(v) ||
+                   (inherits(v, "Date") && (is.double(v) || is.integer(v))), NA)
+    if (!all(ok)) {
+      i <- which(!ok)[[1]]
+      one(x[[i]], sprintf("except[[%d]]", i))
     }
-    return(out)
+    return(x)
   }
   one(x, "except")
 }
