@@ -111,7 +111,9 @@ seconds_arg <- function(x, arg, call, finite) {
 # Two per-element lengths recycled against `x` (of size `n`) and each other
 # by vctrs' rule; the routine recycles a size-1 pair itself.
 recycle_lengths <- function(n, a, b, args, call) {
-  common <- check_sizes(setNames(c(n, length(a), length(b)), c("x", args)), call)
+  sizes <- c(n, length(a), length(b))
+  names(sizes) <- c("x", args)
+  common <- check_sizes(sizes, call)
   if (length(a) != length(b)) {
     m <- if (common == 0L) 0L else max(length(a), length(b))
     a <- rep_len(a, m)

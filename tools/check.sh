@@ -25,7 +25,11 @@ export R_CRAN_WEB="file://$work/cran-web"
 command -v qpdf >/dev/null 2>&1 || export R_QPDF=true
 status=0
 R CMD check --as-cran --no-manual chronoset_*.tar.gz >check.log 2>&1 || status=$?
-grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)|^Status' -A6 check.log || true
+# --as-cran prints the time a step took before its verdict when it took 10 s
+# or more ("... [12s/30s] NOTE"), so whether a finding shows that way depends
+# on how busy the machine is: every pattern below allows for it.
+verdict='^\* checking .* \.\.\. (\[[^]]*\] )?'
+grep -E "$verdict(NOTE|WARNING|ERROR)|^Status" -A6 check.log || true
 tail -1 check.log
 if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' check.log; then
   # A failing test reports below its "checking tests" line, not on it.
@@ -35,11 +39,19 @@ fi
 # A suggested package this machine lacks (ivs needs newer vctrs than some
 # distributions ship) is noted, not wrong: its tests skip. Any other finding
 # under package dependencies still counts.
-deps_note=$(sed -n '/^\* checking package dependencies \.\.\. NOTE/,/^\* /p' check.log | sed '1d;$d')
+deps_note=$(sed -E -n '/^\* checking package dependencies \.\.\. (\[[^]]*\] )?NOTE/,/^\* /p' check.log | sed '1d;$d')
 if [ -n "$deps_note" ] && ! printf '%s\n' "$deps_note" | grep -vqE "^$|^Packages? suggested but not available for checking:|^  *[‘'][A-Za-z0-9.]+[’'],?"; then
   allowed='CRAN incoming feasibility|installed package size|package dependencies'
 else
   allowed='CRAN incoming feasibility|installed package size'
 fi
-unexpected=$(grep -E '^\* checking .*\.\.\. NOTE' check.log | grep -vE "$allowed" || true)
+notes=$(grep -E "${verdict}NOTE" check.log || true)
+unexpected=$(printf '%s\n' "$notes" | grep -vE "^$|$allowed" || true)
 if [ -n "$unexpected" ]; then echo "Unexpected NOTE: $unexpected"; exit 1; fi
+# The summary line counts the notes; a note this script did not find above
+# (a verdict printed in a form it does not know) must not pass unseen.
+counted=$(sed -n -E 's/^Status: .*\b([0-9]+) NOTEs?.*/\1/p' check.log)
+found=$(printf '%s\n' "$notes" | grep -c . || true)
+if [ "${counted:-0}" != "$found" ]; then
+  echo "R CMD check counts ${counted:-0} NOTEs, but $found were found in its log: see check.log"; exit 1
+fi
