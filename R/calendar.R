@@ -129,7 +129,9 @@ span_recurring <- function(from, to, start, end, days = 1:7, tzone = "UTC",
   sizes <- list(from = from, to = to, start = start, end = end)
   if (is.list(days) && !is.object(days)) sizes$days <- days
   if (is.list(except)) sizes$except <- except
-  n <- vctrs::vec_size_common(!!!sizes, .call = call)
+  # Our own rule rather than vctrs::vec_size_common(), whose message names
+  # the first argument instead of the one that does not fit.
+  n <- check_sizes(lengths(sizes), call)
   zone <- zone_name(tzone, call)
   rec <- routine_errors(
     span_recurring_cpp(from, to, start, end, days, n, zone, nonexistent, ambiguous, except),

@@ -19,6 +19,12 @@ describe <- function(x) {
     return("a function")
   }
   if (is.object(x)) {
+    # A date-time or length-of-time class over values that are not numbers
+    # (`.POSIXct(NA)` is logical) looks like the very thing asked for unless
+    # its storage is named.
+    if (inherits(x, c("POSIXct", "Date", "difftime")) && !(is.double(x) || is.integer(x))) {
+      return(sprintf("a <%s> object stored as %s", class(x)[[1]], describe(unclass(x))))
+    }
     return(sprintf("a <%s> object", class(x)[[1]]))
   }
   if (is.list(x)) {
@@ -458,8 +464,12 @@ duration_arg <- function(x, arg, call, period = FALSE) {
   secs <- duration_seconds(x)
   if (is.null(secs)) {
     forms <- if (period) "a lubridate Duration or Period," else "a lubridate Duration"
-    abort_arg(sprintf('`%s` must be a number of seconds, a difftime, %s or text such as "30 mins", not %s.%s',
-                      arg, forms, describe(x), duration_hint(x)), call)
+    hint <- duration_hint(x)
+    # Text is one of the forms asked for: say which string is unreadable
+    # rather than that text is refused.
+    got <- if (is.character(x) && !is.object(x) && nzchar(hint)) ";" else sprintf(", not %s.", describe(x))
+    abort_arg(sprintf('`%s` must be a number of seconds, a difftime, %s or text such as "30 mins"%s%s',
+                      arg, forms, got, hint), call)
   }
   secs
 }

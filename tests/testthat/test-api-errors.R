@@ -183,3 +183,27 @@ test_that("every exported verb refuses in its own name", {
     expect_identical(conditionCall(cnd)[[1]], cs[[1]], label = deparse1(cs))
   }
 })
+
+test_that("messages neither contradict themselves nor blame an argument that fits", {
+  d <- as.Date("2024-03-08")
+  w <- SS(c(0, 3600))
+  cases <- list(
+    # text is one of the forms `by` takes: the message names the string
+    list(quote(span_advance(at("09:00"), "2 months", w)),
+         '`by` must be a number of seconds, a difftime, a lubridate Duration or text such as "30 mins"; "2 months" has no fixed length in seconds.'),
+    # a date-time class over values that are not numbers
+    list(quote(span_recurring("09:00", "17:00", d, d + 0:2, except = list(structure("x", class = "Date")))),
+         "`except[[1]]` must be Dates, or a list of Dates with one vector per row, not a <Date> object stored as a character vector."),
+    list(quote(spanset(.POSIXct(NA), .POSIXct(1))),
+         "`start` must be a date-time vector (POSIXct, POSIXlt or Date), not a <POSIXct> object stored as a logical vector."),
+    # `from` and `to` are one time each; `end` is the size the rows take
+    list(quote(span_recurring("09:00", "17:00", d, d + 0:2, except = list(d, NULL))),
+         "Can't recycle `except` (size 2) to match `end` (size 3)."),
+    list(quote(span_recurring("09:00", "17:00", d, d + 0:2, days = list(1:5, 1:3))),
+         "Can't recycle `days` (size 2) to match `end` (size 3).")
+  )
+  for (cs in cases) {
+    cnd <- expect_error(eval(cs[[1]]), class = "rlang_error", label = deparse1(cs[[1]]))
+    expect_identical(conditionMessage(cnd), cs[[2]], label = deparse1(cs[[1]]))
+  }
+})
