@@ -437,6 +437,30 @@ range_squash_by_rule_cpp <- function(start, end, by, na_rm, gap, at_least) {
     .Call(`_chronoset_range_squash_by_rule_cpp`, start, end, by, na_rm, gap, at_least)
 }
 
+spanset_squash_bounds_cpp <- function(size, starts, ends, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_spanset_squash_bounds_cpp`, size, starts, ends, na_rm, gap, at_least, bounds)
+}
+
+intvl_squash_bounds_cpp <- function(start, span, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_intvl_squash_bounds_cpp`, start, span, na_rm, gap, at_least, bounds)
+}
+
+range_squash_bounds_cpp <- function(start, end, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_range_squash_bounds_cpp`, start, end, na_rm, gap, at_least, bounds)
+}
+
+spanset_squash_runs_bounds_cpp <- function(size, starts, ends, order, runs, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_spanset_squash_runs_bounds_cpp`, size, starts, ends, order, runs, na_rm, gap, at_least, bounds)
+}
+
+intvl_squash_runs_bounds_cpp <- function(start, span, order, runs, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_intvl_squash_runs_bounds_cpp`, start, span, order, runs, na_rm, gap, at_least, bounds)
+}
+
+range_squash_runs_bounds_cpp <- function(start, end, order, runs, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_range_squash_runs_bounds_cpp`, start, end, order, runs, na_rm, gap, at_least, bounds)
+}
+
 spanset_squash_cpp <- function(size, starts, ends, na_rm) {
     .Call(`_chronoset_spanset_squash_cpp`, size, starts, ends, na_rm)
 }

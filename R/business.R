@@ -21,7 +21,8 @@
 #' When `within` runs out first (`by` is more time than `within` holds after
 #' `x`, or before it for a negative `by`, or there is no opening after `x`)
 #' the result is `NA`. A `within` that ends at `Inf` never runs out going
-#' forward, nor one that starts at `-Inf` going back.
+#' forward, nor one that starts at `-Inf` going back; an instant at `Inf` or
+#' `-Inf` holds no time, as [span_length()] says, so it does neither.
 #'
 #' `span_elapsed()` is the inverse of `span_advance()`:
 #' `span_elapsed(x, span_advance(x, d, within), within)` is `d` for every `d`
@@ -43,7 +44,11 @@
 #' @param bounds Whether a point exactly at an opening or a closing of
 #'   `within` lies inside it: `"[]"` (the default) says yes, so `by = 0`
 #'   gives a point at a closing time back; `"()"` says no, so `by = 0` gives
-#'   the next opening. Only `by = 0` can tell them apart.
+#'   the next opening. Under `"()"` an instant of `within` (such as a window
+#'   that [span_recurring()] finds wholly inside a skipped hour) holds no open
+#'   time, so it is no opening either: `by = 0` passes it by, from before it
+#'   as from on it, and gives the start of the next span of positive length
+#'   (`NA` when there is none). Only `by = 0` can tell the two apart.
 #' @return `span_advance()`: a `POSIXct` vector in the time zone of `x`.
 #'   `span_elapsed()`: a double vector of seconds. Their size is the common
 #'   size of the arguments by vctrs' rule (equal sizes, or size 1); a missing

@@ -62,13 +62,26 @@
 #' lies within its union with anything.
 #'
 #' @section Open bounds:
-#' The verbs that take `bounds` compare spans as open sets when it is `"()"`:
-#' only time of positive length counts, and ends and instants do not.
-#' `span_intersect()` then keeps only shared time of positive length, which
-#' is the closed intersection without its isolated instants; `span_overlaps()`
-#' needs shared time of positive length, so an instant overlaps nothing; and
-#' a point or instant of `x` must lie strictly inside a span of `y` to be
-#' within it. Results are still written as closed spans, in normal form.
+#' Some verbs take `bounds`: `"[]"` (always the default) reads spans as the
+#' closed sets above, `"()"` as open sets, where only time of positive
+#' length counts and ends and instants do not. Results are still written as
+#' closed spans, in normal form. These verbs, and no others, take it:
+#' * [span_intersect()] keeps only shared time of positive length, which is
+#'   the closed intersection without its isolated instants. [span_union()]
+#'   and [span_setdiff()] take no `bounds`; [span_sift()] drops the isolated
+#'   instants of any result.
+#' * [span_overlaps()] needs shared time of positive length, so an instant
+#'   overlaps nothing; in [span_within()] a point or instant of `x` must lie
+#'   strictly inside a span of `y` to be within it.
+#' * [span_locate_overlaps()], [span_count_overlaps()] and
+#'   [span_detect_overlaps()] match pairs as those two verbs do.
+#' * [span_splits()] and [span_coverage()] count a moment where spans only
+#'   touch for neither, and instants for nothing.
+#' * [span_squash()] and [span_squash_by()] keep the time covered by the
+#'   insides of `at_least` elements, so no piece of zero length appears.
+#' * [span_advance()] takes a point at an opening or a closing of the
+#'   schedule to lie outside it, and an instant of the schedule to be no
+#'   opening.
 #'
 #' @section Calendar periods:
 #' [span_by_period()] reads calendar periods (hours, days, months, ...) as

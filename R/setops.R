@@ -29,10 +29,12 @@ set_kinds <- c("spanset", "intvl")
 #'
 #' @param x,y Span sets ([spanset()]) or interval vectors (lubridate
 #'   `Interval` or ivs; see [spanset()]).
-#' @param bounds How spans meet: `"[]"` (the default) treats spans as closed,
-#'   so two spans that only touch intersect in an instant and instants inside
-#'   or on the edge of the other operand are kept; `"()"` treats them as open,
-#'   so only overlaps of positive length are kept.
+#' @param bounds `span_intersect()` only (`span_union()` and `span_setdiff()`
+#'   take no `bounds`): how spans meet. `"[]"` (the default) treats spans as
+#'   closed, so two spans that only touch intersect in an instant and
+#'   instants inside or on the edge of the other operand are kept; `"()"`
+#'   treats them as open, so only overlaps of positive length are kept. For
+#'   the other two, [span_sift()] of the result drops its isolated instants.
 #' @return A span-set vector of the common size of `x` and `y`, each element
 #'   in normal form.
 #' @seealso [set_semantics] for the set semantics of every verb.

@@ -129,11 +129,14 @@ new_spanset_record <- function(rec, tzone) {
 #'   chronoset reads each as the closed span `[start, end]`, so its end
 #'   belongs to it, and the same objects can answer differently:
 #'   `span_overlaps(iv(9, 10), iv(10, 11))` is `TRUE` where ivs'
-#'   `iv_overlaps()` is `FALSE`. For ivs' answers, give the relation verbs
-#'   `bounds = "()"` (`span_overlaps(x, y, bounds = "()")`, likewise
-#'   `span_within()`, the joins and the set verbs), which compares the spans
-#'   without their ends, as half-open spans of positive length compare. ivs
-#'   need not be installed to read them.
+#'   `iv_overlaps()` is `FALSE`. For ivs' answers, give the verbs that take
+#'   `bounds` the value `"()"` (`span_overlaps(x, y, bounds = "()")`,
+#'   likewise `span_within()`, the overlap joins, `span_intersect()`,
+#'   `span_splits()`, `span_coverage()`, `span_squash()` and
+#'   `span_squash_by()`), which compares the spans without their ends, as
+#'   half-open spans of positive length compare; [set_semantics] lists what
+#'   it means to each. `span_union()` and `span_setdiff()` take no `bounds`.
+#'   ivs need not be installed to read them.
 #'
 #' Numbers and strings are refused: make date-times of them with
 #' `as.POSIXct()` first, which is where their time zone and format are

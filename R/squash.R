@@ -24,6 +24,18 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' element covers nothing but still counts as an element, so `"all"` over a
 #' vector holding one is empty; elements passed over by `na_rm` do not count.
 #'
+#' With `bounds = "()"` only time inside the spans counts, not their ends
+#' or instants: a point is kept where the insides of `at_least` elements
+#' cover it, so pieces of zero length never appear. Back-to-back shifts
+#' (one ending at 14:00, the next starting then) overlap in the instant
+#' `{14:00}` under the default `"[]"`, and not at all under `"()"`. Where
+#' the count falls short at a single point only, the time on both sides
+#' still makes one span, as closed spans cannot leave out a point. Without
+#' `gap` the result is that of `"[]"` less its isolated instants
+#' ([span_sift()]); under `"()"` the instants are gone before `gap` joins
+#' anything, so they bridge no gaps. With `at_least = 1` it is the union
+#' without the instants that lie outside every span.
+#'
 #' With `gap`, spans of the result that are at most `gap` apart are joined
 #' into one, after `at_least` is applied: `gap = 0` (the default) joins
 #' only spans that touch, as the union always does.
@@ -69,6 +81,10 @@ squash_kinds <- c("spanset", "intvl", "point")
 #'   whole number of at least 1 (the default 1 gives the union), or `"all"`
 #'   for every element of the vector or group (the intersection). A number
 #'   larger than the elements there are gives an empty result.
+#' @param bounds `"[]"` (the default) or `"()"`: whether the spans count as
+#'   closed, ends and instants included, or open, so that only time of
+#'   positive length inside them is counted (see Details), as `bounds` of
+#'   [span_coverage()].
 #' @param na.rm The same as `na_rm`, under the name base R's summaries use;
 #'   when given, it wins.
 #' @param keys `FALSE` (the default) or `TRUE`: whether `span_squash_by()`
@@ -100,14 +116,21 @@ squash_kinds <- c("spanset", "intvl", "point")
 #' # when at least two of the elements overlap, and when all of them do
 #' span_squash(x, at_least = 2)
 #' span_squash(x[1:2], at_least = "all")
-span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm) {
+#'
+#' # back-to-back shifts and a trainee's: when do two people work at once?
+#' # The hand-over is an instant under closed bounds, and gone under open ones
+#' shifts <- spanset(t(c("06:00", "14:00", "10:00")), t(c("14:00", "22:00", "12:00")))
+#' span_squash(shifts, at_least = 2)
+#' span_squash(shifts, at_least = 2, bounds = "()")
+span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm, bounds = "[]") {
   call <- environment()
   na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   gap <- check_gap(gap, call)
   at_least <- check_at_least(at_least, call)
+  check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  rec <- routine(if (plain_rule(gap, at_least)) {
+  rec <- routine(if (plain_rule(gap, at_least) && bounds == "[]") {
     switch(o$kind,
       spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
       intvl = intvl_squash_cpp(a$start, a$span, na_rm),
@@ -116,9 +139,9 @@ span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm) 
     )
   } else {
     switch(o$kind,
-      spanset = spanset_squash_rule_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least),
-      intvl = intvl_squash_rule_cpp(a$start, a$span, na_rm, gap, at_least),
-      point = range_squash_rule_cpp(a$x, a$x, na_rm, gap, at_least)
+      spanset = spanset_squash_bounds_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least, bounds),
+      intvl = intvl_squash_bounds_cpp(a$start, a$span, na_rm, gap, at_least, bounds),
+      point = range_squash_bounds_cpp(a$x, a$x, na_rm, gap, at_least, bounds)
     )
   }, call)
   new_spanset_record(rec, o$tzone)
@@ -142,21 +165,27 @@ span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm) 
 #' }
 #' # when two or more of each person's elements overlap
 #' span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2, keys = TRUE)
+#' # double-booked rooms: bookings back to back are no clash under "()"
+#' room <- c("A", "A", "B", "B")
+#' span_squash_by(x, room, at_least = 2, bounds = "()", keys = TRUE)
 #' span_squash_by(x, who, gap = 3 * 3600, keys = TRUE)
-span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1, na.rm = na_rm) {
+span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least = 1, na.rm = na_rm,
+                           bounds = "[]") {
   call <- environment()
   by_name <- key_name(substitute(by))
   na_rm <- check_flag(na.rm, if (missing(na.rm)) "na_rm" else "na.rm", call)
   check_flag(keys, "keys", call)
   gap <- check_gap(gap, call)
   at_least <- check_at_least(at_least, call)
+  check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
   g <- group_rows(by, o$n, "by", "x", call)
   rec <- routine(switch(o$kind,
-    spanset = spanset_squash_runs_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap, at_least),
-    intvl = intvl_squash_runs_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least),
-    point = range_squash_runs_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least)
+    spanset = spanset_squash_runs_bounds_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap,
+                                             at_least, bounds),
+    intvl = intvl_squash_runs_bounds_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least, bounds),
+    point = range_squash_runs_bounds_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least, bounds)
   ), call)
   res <- new_spanset_record(rec, o$tzone)
   if (!keys) return(res)

@@ -75,13 +75,28 @@ lies within its union with anything.
 
 \section{Open bounds}{
 
-The verbs that take \code{bounds} compare spans as open sets when it is \code{"()"}:
-only time of positive length counts, and ends and instants do not.
-\code{span_intersect()} then keeps only shared time of positive length, which
-is the closed intersection without its isolated instants; \code{span_overlaps()}
-needs shared time of positive length, so an instant overlaps nothing; and
-a point or instant of \code{x} must lie strictly inside a span of \code{y} to be
-within it. Results are still written as closed spans, in normal form.
+Some verbs take \code{bounds}: \code{"[]"} (always the default) reads spans as the
+closed sets above, \code{"()"} as open sets, where only time of positive
+length counts and ends and instants do not. Results are still written as
+closed spans, in normal form. These verbs, and no others, take it:
+\itemize{
+\item \code{\link[=span_intersect]{span_intersect()}} keeps only shared time of positive length, which is
+the closed intersection without its isolated instants. \code{\link[=span_union]{span_union()}}
+and \code{\link[=span_setdiff]{span_setdiff()}} take no \code{bounds}; \code{\link[=span_sift]{span_sift()}} drops the isolated
+instants of any result.
+\item \code{\link[=span_overlaps]{span_overlaps()}} needs shared time of positive length, so an instant
+overlaps nothing; in \code{\link[=span_within]{span_within()}} a point or instant of \code{x} must lie
+strictly inside a span of \code{y} to be within it.
+\item \code{\link[=span_locate_overlaps]{span_locate_overlaps()}}, \code{\link[=span_count_overlaps]{span_count_overlaps()}} and
+\code{\link[=span_detect_overlaps]{span_detect_overlaps()}} match pairs as those two verbs do.
+\item \code{\link[=span_splits]{span_splits()}} and \code{\link[=span_coverage]{span_coverage()}} count a moment where spans only
+touch for neither, and instants for nothing.
+\item \code{\link[=span_squash]{span_squash()}} and \code{\link[=span_squash_by]{span_squash_by()}} keep the time covered by the
+insides of \code{at_least} elements, so no piece of zero length appears.
+\item \code{\link[=span_advance]{span_advance()}} takes a point at an opening or a closing of the
+schedule to lie outside it, and an instant of the schedule to be no
+opening.
+}
 }
 
 \section{Calendar periods}{

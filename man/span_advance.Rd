@@ -23,7 +23,11 @@ lubridate \code{Duration} or text such as \code{"4 hours"}; negative goes back. 
 \item{bounds}{Whether a point exactly at an opening or a closing of
 \code{within} lies inside it: \code{"[]"} (the default) says yes, so \code{by = 0}
 gives a point at a closing time back; \code{"()"} says no, so \code{by = 0} gives
-the next opening. Only \code{by = 0} can tell them apart.}
+the next opening. Under \code{"()"} an instant of \code{within} (such as a window
+that \code{\link[=span_recurring]{span_recurring()}} finds wholly inside a skipped hour) holds no open
+time, so it is no opening either: \code{by = 0} passes it by, from before it
+as from on it, and gives the start of the next span of positive length
+(\code{NA} when there is none). Only \code{by = 0} can tell the two apart.}
 }
 \value{
 \code{span_advance()}: a \code{POSIXct} vector in the time zone of \code{x}.
@@ -52,7 +56,8 @@ span is reached likewise.
 When \code{within} runs out first (\code{by} is more time than \code{within} holds after
 \code{x}, or before it for a negative \code{by}, or there is no opening after \code{x})
 the result is \code{NA}. A \code{within} that ends at \code{Inf} never runs out going
-forward, nor one that starts at \code{-Inf} going back.
+forward, nor one that starts at \code{-Inf} going back; an instant at \code{Inf} or
+\code{-Inf} holds no time, as \code{\link[=span_length]{span_length()}} says, so it does neither.
 
 \code{span_elapsed()} is the inverse of \code{span_advance()}:
 \code{span_elapsed(x, span_advance(x, d, within), within)} is \code{d} for every \code{d}

@@ -5,7 +5,14 @@
 \alias{span_squash_by}
 \title{Squash elements into one span set}
 \usage{
-span_squash(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm)
+span_squash(
+  x,
+  na_rm = FALSE,
+  gap = 0,
+  at_least = 1,
+  na.rm = na_rm,
+  bounds = "[]"
+)
 
 span_squash_by(
   x,
@@ -14,7 +21,8 @@ span_squash_by(
   keys = FALSE,
   gap = 0,
   at_least = 1,
-  na.rm = na_rm
+  na.rm = na_rm,
+  bounds = "[]"
 )
 }
 \arguments{
@@ -37,6 +45,11 @@ larger than the elements there are gives an empty result.}
 
 \item{na.rm}{The same as \code{na_rm}, under the name base R's summaries use;
 when given, it wins.}
+
+\item{bounds}{\code{"[]"} (the default) or \code{"()"}: whether the spans count as
+closed, ends and instants included, or open, so that only time of
+positive length inside them is counted (see Details), as \code{bounds} of
+\code{\link[=span_coverage]{span_coverage()}}.}
 
 \item{by}{The groups, read by the same rule as every argument that groups
 (see "Grouping" below):
@@ -96,6 +109,18 @@ elements that only touch both cover the instant where they meet. An empty
 element covers nothing but still counts as an element, so \code{"all"} over a
 vector holding one is empty; elements passed over by \code{na_rm} do not count.
 
+With \code{bounds = "()"} only time inside the spans counts, not their ends
+or instants: a point is kept where the insides of \code{at_least} elements
+cover it, so pieces of zero length never appear. Back-to-back shifts
+(one ending at 14:00, the next starting then) overlap in the instant
+\code{{14:00}} under the default \code{"[]"}, and not at all under \code{"()"}. Where
+the count falls short at a single point only, the time on both sides
+still makes one span, as closed spans cannot leave out a point. Without
+\code{gap} the result is that of \code{"[]"} less its isolated instants
+(\code{\link[=span_sift]{span_sift()}}); under \code{"()"} the instants are gone before \code{gap} joins
+anything, so they bridge no gaps. With \code{at_least = 1} it is the union
+without the instants that lie outside every span.
+
 With \code{gap}, spans of the result that are at most \code{gap} apart are joined
 into one, after \code{at_least} is applied: \code{gap = 0} (the default) joins
 only spans that touch, as the union always does.
@@ -127,6 +152,12 @@ span_squash(x, gap = 3600)
 span_squash(x, at_least = 2)
 span_squash(x[1:2], at_least = "all")
 
+# back-to-back shifts and a trainee's: when do two people work at once?
+# The hand-over is an instant under closed bounds, and gone under open ones
+shifts <- spanset(t(c("06:00", "14:00", "10:00")), t(c("14:00", "22:00", "12:00")))
+span_squash(shifts, at_least = 2)
+span_squash(shifts, at_least = 2, bounds = "()")
+
 who <- c("ann", "bob", "ann", "bob")
 busy <- span_squash_by(x, who, keys = TRUE)
 busy
@@ -141,6 +172,9 @@ if (requireNamespace("dplyr", quietly = TRUE)) {
 }
 # when two or more of each person's elements overlap
 span_squash_by(c(x, x[1]), c(who, "ann"), at_least = 2, keys = TRUE)
+# double-booked rooms: bookings back to back are no clash under "()"
+room <- c("A", "A", "B", "B")
+span_squash_by(x, room, at_least = 2, bounds = "()", keys = TRUE)
 span_squash_by(x, who, gap = 3 * 3600, keys = TRUE)
 }
 \seealso{

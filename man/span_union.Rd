@@ -16,10 +16,12 @@ span_setdiff(x, y)
 \item{x, y}{Span sets (\code{\link[=spanset]{spanset()}}) or interval vectors (lubridate
 \code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
-\item{bounds}{How spans meet: \code{"[]"} (the default) treats spans as closed,
-so two spans that only touch intersect in an instant and instants inside
-or on the edge of the other operand are kept; \code{"()"} treats them as open,
-so only overlaps of positive length are kept.}
+\item{bounds}{\code{span_intersect()} only (\code{span_union()} and \code{span_setdiff()}
+take no \code{bounds}): how spans meet. \code{"[]"} (the default) treats spans as
+closed, so two spans that only touch intersect in an instant and
+instants inside or on the edge of the other operand are kept; \code{"()"}
+treats them as open, so only overlaps of positive length are kept. For
+the other two, \code{\link[=span_sift]{span_sift()}} of the result drops its isolated instants.}
 }
 \value{
 A span-set vector of the common size of \code{x} and \code{y}, each element

@@ -186,11 +186,14 @@ time). ivs intervals are half-open, \verb{[start, end)};
 chronoset reads each as the closed span \verb{[start, end]}, so its end
 belongs to it, and the same objects can answer differently:
 \code{span_overlaps(iv(9, 10), iv(10, 11))} is \code{TRUE} where ivs'
-\code{iv_overlaps()} is \code{FALSE}. For ivs' answers, give the relation verbs
-\code{bounds = "()"} (\code{span_overlaps(x, y, bounds = "()")}, likewise
-\code{span_within()}, the joins and the set verbs), which compares the spans
-without their ends, as half-open spans of positive length compare. ivs
-need not be installed to read them.
+\code{iv_overlaps()} is \code{FALSE}. For ivs' answers, give the verbs that take
+\code{bounds} the value \code{"()"} (\code{span_overlaps(x, y, bounds = "()")},
+likewise \code{span_within()}, the overlap joins, \code{span_intersect()},
+\code{span_splits()}, \code{span_coverage()}, \code{span_squash()} and
+\code{span_squash_by()}), which compares the spans without their ends, as
+half-open spans of positive length compare; \link{set_semantics} lists what
+it means to each. \code{span_union()} and \code{span_setdiff()} take no \code{bounds}.
+ivs need not be installed to read them.
 }
 
 Numbers and strings are refused: make date-times of them with

@@ -1605,6 +1605,104 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_squash_bounds_cpp
+Rcpp::List spanset_squash_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_squash_bounds_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_bounds_cpp(size, starts, ends, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_bounds_cpp
+Rcpp::List intvl_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_squash_bounds_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_bounds_cpp(start, span, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_bounds_cpp
+Rcpp::List range_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_range_squash_bounds_cpp(SEXP startSEXP, SEXP endSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_bounds_cpp(start, end, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_squash_runs_bounds_cpp
+Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_squash_runs_bounds_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
+    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_bounds_cpp(size, starts, ends, order, runs, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_squash_runs_bounds_cpp
+Rcpp::List intvl_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_squash_runs_bounds_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_squash_runs_bounds_cpp(start, span, order, runs, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// range_squash_runs_bounds_cpp
+Rcpp::List range_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_range_squash_runs_bounds_cpp(SEXP startSEXP, SEXP endSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
+    Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
+    Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(range_squash_runs_bounds_cpp(start, end, order, runs, na_rm, gap, at_least, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_squash_cpp
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm);
 RcppExport SEXP _chronoset_spanset_squash_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP) {
@@ -1892,6 +1990,12 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_squash_by_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_rule_cpp, 7},
     {"_chronoset_intvl_squash_by_rule_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_rule_cpp, 6},
     {"_chronoset_range_squash_by_rule_cpp", (DL_FUNC) &_chronoset_range_squash_by_rule_cpp, 6},
+    {"_chronoset_spanset_squash_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_bounds_cpp, 7},
+    {"_chronoset_intvl_squash_bounds_cpp", (DL_FUNC) &_chronoset_intvl_squash_bounds_cpp, 6},
+    {"_chronoset_range_squash_bounds_cpp", (DL_FUNC) &_chronoset_range_squash_bounds_cpp, 6},
+    {"_chronoset_spanset_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_bounds_cpp, 9},
+    {"_chronoset_intvl_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_bounds_cpp, 8},
+    {"_chronoset_range_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_range_squash_runs_bounds_cpp, 8},
     {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
     {"_chronoset_intvl_squash_cpp", (DL_FUNC) &_chronoset_intvl_squash_cpp, 3},
     {"_chronoset_range_squash_cpp", (DL_FUNC) &_chronoset_range_squash_cpp, 3},

@@ -30,6 +30,12 @@ namespace chronoset {
 // of the next opening). The clock reads 0 at the first span's start, or at
 // its end when it starts at -Inf, so such an element reads -Inf there and
 // every other reading is finite unless the last span runs to Inf.
+//
+// An instant holds no time, at -Inf and Inf as anywhere else: it opens and
+// closes at the reading it finds. There t + base cannot give that reading
+// (an infinite t stays infinite whatever base is), so readings at a point
+// on or past a closing are taken from close[] (reading_inside()), never
+// computed.
 class WorkClock {
  public:
   const double* s = nullptr;
@@ -55,20 +61,24 @@ class WorkClock {
     double* b = base_.data();
     double reading = 0;
     for (int j = 0; j < k; ++j) {
-      // Only the first span may start at -Inf (where it also ends at Inf the
-      // clock is plain time), and only the last at Inf: an instant there
-      // holds no time, and a base of -Inf would make every reading NaN.
-      double bj;
-      if (j > 0 || std::isfinite(s[0])) {
-        bj = std::isfinite(s[j]) ? reading - s[j] : 0;
-      } else {
-        bj = std::isfinite(e[0]) ? -e[0] : 0;
+      if (s[j] == e[j] && !std::isfinite(s[j])) {
+        // An instant at -Inf (only ever the first span) or at Inf (only
+        // ever the last).
+        b[j] = 0;
+        o[j] = c[j] = reading;
+        continue;
       }
-      b[j] = bj;
-      o[j] = j == 0 && !std::isfinite(s[0]) ? R_NegInf : s[j] + bj;
-      c[j] = e[j] + bj;
-      // An instant at -Inf, likewise.
-      reading = c[j] == R_NegInf ? 0 : c[j];
+      if (s[j] == R_NegInf) {
+        // Only the first span may start at -Inf; where it also ends at Inf
+        // the clock is plain time.
+        b[j] = std::isfinite(e[j]) ? -e[j] : 0;
+        o[j] = R_NegInf;
+      } else {
+        b[j] = reading - s[j];
+        o[j] = reading;
+      }
+      c[j] = e[j] + b[j];
+      reading = c[j];
     }
     open = o;
     close = c;
@@ -88,11 +98,14 @@ class WorkClock {
     }
   }
 
+  // The reading at t in span j (s[j] <= t <= e[j]).
+  double reading_inside(double t, int j) const { return t >= e[j] ? close[j] : t + base[j]; }
+
   // The reading at t, given j = span_from<true>(t).
   double reading_at(double t, int j) const {
     if (j == k) return close[k - 1];
     if (t < s[j]) return open[j];
-    return t + base[j];
+    return reading_inside(t, j);
   }
 
   // Where the clock reads c, in span j; inside its span even when rounding
@@ -116,10 +129,10 @@ class WorkClock {
       double c;
       if (inside) {
         if (by == 0) return t;
-        c = t + base[j];
+        c = reading_inside(t, j);
       } else {
         if (j == k) return NA_REAL;
-        if (by == 0) return s[j];
+        if (by == 0) return next_opening<Closed>(j);
         c = open[j];
       }
       c += by;
@@ -131,11 +144,30 @@ class WorkClock {
     }
     const int from = inside ? j : j - 1;
     if (from < 0) return NA_REAL;
-    const double c = (inside ? t + base[j] : close[from]) + by;
+    const double c = (inside ? reading_inside(t, j) : close[from]) + by;
     // The last span that opens at or before c, searched back from `from`.
     const int m = gallop_back(open, from, c);
     if (m < 0) return NA_REAL;
     return instant(c, m);
+  }
+
+  // The start of the first span from j on that holds time, or NA. Closed,
+  // that is span j: an instant is a point of the schedule like any other.
+  // Open, an instant holds no open time, so it is no opening either: else a
+  // move by 0 from before it would stop there, and one from there would
+  // not. The spans that hold time are those whose clock closes past the
+  // reading at j (instants open and close at one reading), which a search
+  // finds however many instants come first.
+  template <bool Closed>
+  double next_opening(int j) const {
+    if constexpr (Closed) {
+      return s[j];
+    } else {
+      if (s[j] < e[j]) return s[j];
+      const double c = open[j];
+      const int m = gallop(close, j, k, [c](double v) { return v <= c; });
+      return m == k ? NA_REAL : s[m];
+    }
   }
 
   // The last index m <= from with a[m] <= c, or -1: steps back 1, 2, 4, ...

@@ -367,6 +367,83 @@ Rcpp::List range_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles
   }));
 }
 
+// With the squash rule and `bounds`: "[]" as above, anything else counts
+// only the time inside the spans, so no piece of zero length comes out.
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_squash_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+                                     chronoset::Flag na_rm, double gap, double at_least,
+                                     chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm,
+                                   double gap, double at_least, chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List range_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm,
+                                   double gap, double at_least, chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts,
+                                          chronoset::ListArg ends, chronoset::Integers order,
+                                          chronoset::Integers runs, chronoset::Flag na_rm, double gap,
+                                          double at_least, chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                                        chronoset::Integers order, chronoset::Integers runs,
+                                        chronoset::Flag na_rm, double gap, double at_least,
+                                        chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List range_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Doubles end,
+                                        chronoset::Integers order, chronoset::Integers runs,
+                                        chronoset::Flag na_rm, double gap, double at_least,
+                                        chronoset::StringArg bounds) {
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    const RunGroups groups(order, runs, view.length());
+    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
+                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+  }));
+}
+
 // The plain rule (touching spans join, every element counts). Scripts and
 // other packages call these by name with these arguments, so options the
 // verbs gain go to routines beside them, never into these argument lists.

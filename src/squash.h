@@ -186,14 +186,18 @@ inline void merge_sorted(const Span* a, std::size_t n, Emit&& emit, double gap =
 // Cover::any keeps the time covered by at least one element (the union),
 // Cover::k by at least k, Cover::all by every usable element of the vector or
 // group (their intersection). With Gap, result spans at most `gap` seconds
-// apart are joined. The rule is picked once per call; the default, any
-// without a gap, is the plain sort-and-merge.
+// apart are joined. With Open, only time inside the spans counts (their ends
+// and instants do not), so pieces of zero length never come out: that always
+// takes the counting sweep, with k = 1 for the union. The rule is picked once
+// per call; the default, any without a gap, is the plain sort-and-merge.
 enum class Cover { any, k, all };
 
-template <Cover C, bool Gap>
+template <Cover C, bool Gap, bool Open = false>
 struct SquashRule {
+  static_assert(!Open || C != Cover::any, "open ends are counted, with k = 1 for the union");
   static constexpr Cover cover = C;
   static constexpr bool gap_joins = Gap;
+  static constexpr bool open_ends = Open;
   double gap;
   double k;  // for Cover::k: a whole number >= 2
 
@@ -213,14 +217,18 @@ using DefaultSquash = SquashRule<Cover::any, false>;
 [[noreturn]] void stop_bad_duration(const char* arg, double v);
 [[noreturn]] void stop_bad_at_least(double at_least);
 
-// Runs `run(rule)` with the rule for `gap` (seconds, >= 0) and `at_least`
-// (a whole number >= 1, or 0 for every element).
-template <class Run>
-decltype(auto) with_squash_rule(double gap, double at_least, Run&& run) {
+inline void check_squash_rule(double gap, double at_least) {
   if (!(gap >= 0)) stop_bad_gap(gap);
   if (!(at_least >= 0) || at_least != std::floor(at_least) || std::isinf(at_least)) {
     stop_bad_at_least(at_least);
   }
+}
+
+// Runs `run(rule)` with the rule for `gap` (seconds, >= 0) and `at_least`
+// (a whole number >= 1, or 0 for every element).
+template <class Run>
+decltype(auto) with_squash_rule(double gap, double at_least, Run&& run) {
+  check_squash_rule(gap, at_least);
   const bool g = gap > 0;
   if (at_least == 1) {
     if (g) return run(SquashRule<Cover::any, true>{gap, 1});
@@ -232,6 +240,20 @@ decltype(auto) with_squash_rule(double gap, double at_least, Run&& run) {
   }
   if (g) return run(SquashRule<Cover::k, true>{gap, at_least});
   return run(SquashRule<Cover::k, false>{0, at_least});
+}
+
+// The same with the spans closed (`open` false: as above) or open.
+template <class Run>
+decltype(auto) with_squash_rule(double gap, double at_least, bool open, Run&& run) {
+  if (!open) return with_squash_rule(gap, at_least, run);
+  check_squash_rule(gap, at_least);
+  const bool g = gap > 0;
+  if (at_least == 0) {
+    if (g) return run(SquashRule<Cover::all, true, true>{gap, 0});
+    return run(SquashRule<Cover::all, false, true>{0, 0});
+  }
+  if (g) return run(SquashRule<Cover::k, true, true>{gap, at_least});
+  return run(SquashRule<Cover::k, false, true>{0, at_least});
 }
 
 // Appends the pieces of a non-NA span-set element, with the spans that
@@ -268,32 +290,40 @@ inline std::size_t append_pieces(const SetView& e, R_xlen_t i, const SpansetName
 // A record of length one holding the k spans.
 SEXP spans_record(const Span* a, std::size_t k);
 
-// Walks n closed spans sorted by start, calling emit(start, end) in order for
-// each stretch covered by at least `needed` of them. The ends of the spans
-// still open sit in a min-heap (as deep as the overlap, so small); an end is
-// passed only once a later start lies strictly after it, so spans that only
-// touch overlap in an instant. The stretches come out apart (the next one
-// starts after the ends at the same time are passed), so only Gap joins them.
+// Walks n spans sorted by start, calling emit(start, end) in order for each
+// stretch covered by at least `needed` of them. The ends of the spans still
+// running sit in a min-heap (as deep as the overlap, so small).
+//
+// Closed, an end is passed only once a later start lies strictly after it,
+// so spans that only touch overlap in an instant. The stretches come out
+// apart (the next one starts after the ends at the same time are passed), so
+// only Gap joins them.
+//
+// Open, an end is passed before a start at the same time, so spans that only
+// touch do not overlap, and an instant has no inside and is passed over;
+// every stretch then has positive length. Two stretches may touch where the
+// depth falls short at a single point, and are joined: the closed spans of a
+// result cannot leave out a point, and both sides of it are covered.
 //
 // The r-th stretch is emitted after span r was read, so emit may write it
 // over a[r].
-template <bool Gap, class Emit>
+template <bool Gap, bool Open, class Emit>
 inline void sweep_depth(const Span* a, std::size_t n, double needed, double gap,
                         std::vector<double>& heap, Emit&& emit) {
   if (needed < 1 || needed > static_cast<double>(n)) return;
   const std::size_t k = static_cast<std::size_t>(needed);
-  bool open = false;
+  bool pending = false;
   double ps = 0, pe = 0;
   auto put = [&](double from, double to) {
-    if constexpr (Gap) {
-      if (open && from - pe <= gap) {
+    if constexpr (Gap || Open) {
+      if (pending && ((Open && from <= pe) || (Gap && from - pe <= gap))) {
         pe = to;
         return;
       }
-      if (open) emit(ps, pe);
+      if (pending) emit(ps, pe);
       ps = from;
       pe = to;
-      open = true;
+      pending = true;
     } else {
       emit(from, to);
     }
@@ -310,14 +340,19 @@ inline void sweep_depth(const Span* a, std::size_t n, double needed, double gap,
   for (std::size_t i = 0; i < n; ++i) {
     if ((i & 4095) == 0) add_work(4096);
     const double s = a[i].start;
-    while (!heap.empty() && heap.front() < s) pass_end();
+    if constexpr (Open) {
+      if (!(s < a[i].end)) continue;
+      while (!heap.empty() && heap.front() <= s) pass_end();
+    } else {
+      while (!heap.empty() && heap.front() < s) pass_end();
+    }
     heap.push_back(a[i].end);
     std::push_heap(heap.begin(), heap.end(), later);
     if (heap.size() == k) from = s;
   }
   while (!heap.empty()) pass_end();
-  if constexpr (Gap) {
-    if (open) emit(ps, pe);
+  if constexpr (Gap || Open) {
+    if (pending) emit(ps, pe);
   }
 }
 
@@ -331,8 +366,8 @@ SEXP squash_depth_impl(Span* cand, std::size_t m, std::size_t usable, const Rule
   tmp.shrink_to_fit();
   std::vector<double>& heap = scratch<double>();
   std::size_t r = 0;
-  sweep_depth<Rule::gap_joins>(cand, m, rule.needed(usable), rule.gap, heap,
-                               [&](double a, double b) { cand[r++] = Span{a, b}; });
+  sweep_depth<Rule::gap_joins, Rule::open_ends>(cand, m, rule.needed(usable), rule.gap, heap,
+                                                [&](double a, double b) { cand[r++] = Span{a, b}; });
   return spans_record(cand, r);
 }
 
@@ -396,8 +431,8 @@ void squash_group_finish(std::vector<Span>& cand, std::vector<Span>& tmp, std::s
                          const Rule& rule, GroupScratch<Rule>& room, SpansetBuffer& out) {
   if constexpr (Rule::counts) {
     sort_spans(cand.data(), cand.size(), tmp);
-    sweep_depth<Rule::gap_joins>(cand.data(), cand.size(), rule.needed(usable), rule.gap, room.heap,
-                                 [&](double a, double b) { out.add_span(a, b); });
+    sweep_depth<Rule::gap_joins, Rule::open_ends>(cand.data(), cand.size(), rule.needed(usable), rule.gap,
+                                                  room.heap, [&](double a, double b) { out.add_span(a, b); });
     out.finish_element();
   } else if constexpr (Rule::gap_joins) {
     squash_scalar_gap(cand, tmp, out, rule.gap);

@@ -20,8 +20,12 @@ test_that("hand-worked moves along schedules", {
   week <- span_recurring("09:00", "17:00", D("2024-03-04"), D("2024-03-08"), tzone = ny)
   open_ends <- span_union(spanset(.POSIXct(-Inf, ny), .POSIXct(1e9 - 3600, ny)),
                           spanset(.POSIXct(1e9, ny), .POSIXct(Inf, ny)))
+  # 02:15-02:45 falls in the hour skipped on 2024-03-10, so that day's window
+  # is the instant 03:00
+  skipped <- span_recurring("02:15", "02:45", D("2024-03-09"), D("2024-03-11"), tzone = ny)
   cals <- list(office = office, nights = nights, every_night = every_night, week = week,
-               open_ends = open_ends, all_time = spanset(.POSIXct(-Inf, ny), .POSIXct(Inf, ny)))
+               open_ends = open_ends, all_time = spanset(.POSIXct(-Inf, ny), .POSIXct(Inf, ny)),
+               skipped = skipped)
   h <- 3600
   cases <- read.table(header = TRUE, sep = "|", strip.white = TRUE, text = "
     cal         | x                   | by   | bounds | want                | what
@@ -55,6 +59,11 @@ test_that("hand-worked moves along schedules", {
     week        | 2024-03-08 17:00    | 0    | ()     | NA                  | past the last closing
     week        | 2024-03-08 16:00    | 1    | []     | 2024-03-08 17:00    | uses up the schedule
     all_time    | 2024-03-04 12:00    | -100 | []     | 2024-02-29 08:00    | all time is plain time
+    skipped     | 2024-03-10 01:00    | 0    | []     | 2024-03-10 03:00    | an instant opens, closed
+    skipped     | 2024-03-10 03:00    | 0    | []     | 2024-03-10 03:00    | and holds its point
+    skipped     | 2024-03-10 01:00    | 0    | ()     | 2024-03-11 02:15    | an instant is no opening, open
+    skipped     | 2024-03-10 03:00    | 0    | ()     | 2024-03-11 02:15    | nor from on it
+    skipped     | 2024-03-10 01:00    | 0.25 | ()     | 2024-03-11 02:30    | nor does it hold time
   ")
   for (r in seq_len(nrow(cases))) {
     cs <- cases[r, ]
@@ -105,7 +114,7 @@ walk_advance <- function(x, by, s, e, closed) {
   inside <- if (closed) any(s <= x & x <= e) else any(s < x & x < e)
   if (by >= 0) {
     if (!inside) {
-      nxt <- which(if (closed) e >= x else e > x)
+      nxt <- which(if (closed) e >= x else e > x & s < e)
       if (!length(nxt)) return(NA_real_)
       x <- s[nxt[1]]
     }
@@ -114,8 +123,8 @@ walk_advance <- function(x, by, s, e, closed) {
     for (j in seq_len(k)) {
       if (e[j] < x) next
       a <- max(s[j], x)
-      if (e[j] - a >= left) return(a + left)
-      left <- left - (e[j] - a)
+      if (held(a, e[j]) >= left) return(a + left)
+      left <- left - held(a, e[j])
     }
   } else {
     if (!inside) {
@@ -127,12 +136,15 @@ walk_advance <- function(x, by, s, e, closed) {
     for (j in rev(seq_len(k))) {
       if (s[j] > x) next
       b <- min(e[j], x)
-      if (b - s[j] >= left) return(b - left)
-      left <- left - (b - s[j])
+      if (held(s[j], b) >= left) return(b - left)
+      left <- left - held(s[j], b)
     }
   }
   NA_real_
 }
+
+# The time from a to b; an instant holds none, at -Inf and Inf too.
+held <- function(a, b) if (a == b) 0 else b - a
 
 walk_elapsed <- function(from, to, s, e) {
   if (is.na(from) || is.na(to) || is.null(s)) return(NA_real_)
@@ -140,12 +152,14 @@ walk_elapsed <- function(from, to, s, e) {
   lo <- min(from, to)
   hi <- max(from, to)
   inside <- pmin(e, hi) - pmax(s, lo)
-  sum(inside[inside > 0]) * sign(to - from)
+  sum(inside[!is.na(inside) & inside > 0]) * sign(to - from)
 }
 
 # Random elements: NA, empty, or up to six spans on whole seconds, the first
-# sometimes from -Inf and the last sometimes to Inf.
-random_schedule <- function(n) {
+# sometimes from -Inf and the last sometimes to Inf. With `instants`, some
+# spans shrink to their start or their end, which makes instants at -Inf and
+# Inf too.
+random_schedule <- function(n, instants = FALSE) {
   els <- lapply(seq_len(n), function(i) {
     u <- runif(1)
     if (u < 0.05) return(NULL)
@@ -157,6 +171,15 @@ random_schedule <- function(n) {
   })
   odd <- function(v) v[seq_along(v) %% 2 == 1]
   even <- function(v) v[seq_along(v) %% 2 == 0]
+  if (instants) {
+    els <- lapply(els, function(v) {
+      for (j in seq_len(length(v) %/% 2)) {
+        u <- runif(1)
+        if (u < 0.2) v[2 * j] <- v[2 * j - 1] else if (u < 0.4) v[2 * j - 1] <- v[2 * j]
+      }
+      v
+    })
+  }
   size <- vapply(els, function(v) if (is.null(v)) NA_integer_ else length(v) %/% 2L, 1L)
   rec <- list(size = size, starts = lapply(els, function(v) if (!is.null(v)) odd(v)),
               ends = lapply(els, function(v) if (!is.null(v)) even(v)))
@@ -190,6 +213,72 @@ test_that("span_advance() and span_elapsed() agree with a walk over the spans", 
     walk_elapsed(as.double(x[i]), as.double(to[i]), sched$starts[[i]], sched$ends[[i]])
   }, 0)
   expect_identical(got, want)
+})
+
+test_that("instants hold no time, at -Inf and Inf as anywhere", {
+  set.seed(38)
+  n <- 400
+  sched <- random_schedule(n, instants = TRUE)
+  x <- .POSIXct(sample(c(-45:45, -45:45 + 0.5, NA), n, replace = TRUE), "UTC")
+  to <- .POSIXct(sample(c(-45:45, NA), n, replace = TRUE), "UTC")
+  by <- sample(c(-50:50, 0, 0, 0, 0, NA, 2.5), n, replace = TRUE)
+  for (bounds in c("[]", "()")) {
+    got <- span_advance(x, by, sched$x, bounds = bounds)
+    want <- vapply(seq_len(n), function(i) {
+      walk_advance(as.double(x[i]), by[i], sched$starts[[i]], sched$ends[[i]], bounds == "[]")
+    }, 0)
+    expect_identical(as.double(got), want, info = bounds)
+    # a move by 0 lands where a second one stays
+    again <- span_advance(got, 0, sched$x, bounds = bounds)
+    expect_identical(again[by %in% 0], got[by %in% 0], info = bounds)
+  }
+  want <- vapply(seq_len(n), function(i) {
+    walk_elapsed(as.double(x[i]), as.double(to[i]), sched$starts[[i]], sched$ends[[i]])
+  }, 0)
+  expect_identical(span_elapsed(x, to, sched$x), want)
+
+  # infinite points, worked by hand
+  P <- function(v) .POSIXct(v, tz = "UTC")
+  inst <- function(v) as_spanset(P(v))
+  cals <- list(
+    after = span_union(spanset(P(3), P(4)), inst(Inf)),
+    before = span_union(spanset(P(3), P(4)), inst(-Inf)),
+    inf = inst(Inf), neg_inf = inst(-Inf)
+  )
+  cases <- read.table(header = TRUE, sep = "|", strip.white = TRUE, text = "
+    cal     | x    | by   | bounds | want
+    after   | 0    | 5    | []     | NA
+    after   | 0    | 1    | []     | 4
+    after   | 7    | 0.5  | []     | NA
+    after   | 7    | 0    | []     | Inf
+    after   | 7    | 0    | ()     | NA
+    after   | Inf  | -0.5 | []     | 3.5
+    after   | Inf  | -2   | []     | NA
+    before  | 10   | -1   | []     | 3
+    before  | 10   | -2   | []     | NA
+    before  | 3.5  | -1   | []     | NA
+    before  | -Inf | 1    | []     | 4
+    before  | -Inf | 0    | []     | -Inf
+    before  | -Inf | 0    | ()     | 3
+    inf     | 0    | 1    | []     | NA
+    inf     | 0    | 0    | []     | Inf
+    inf     | 0    | 0    | ()     | NA
+    inf     | Inf  | -1   | []     | NA
+    neg_inf | 5    | -1   | []     | NA
+    neg_inf | 5    | 0    | []     | NA
+    neg_inf | -Inf | 1    | []     | NA
+  ")
+  for (r in seq_len(nrow(cases))) {
+    cs <- cases[r, ]
+    what <- paste(cs$cal, cs$x, cs$by, cs$bounds)
+    got <- span_advance(P(cs$x), cs$by, cals[[cs$cal]], bounds = cs$bounds)
+    expect_identical(as.double(got), as.double(cs$want), info = what)
+    if (!is.na(cs$want)) expect_identical(span_elapsed(P(cs$x), got, cals[[cs$cal]]), cs$by, info = what)
+  }
+  from <- P(c(0, 7, 0, Inf, -Inf, 0, 0, -Inf))
+  to <- P(c(30, 30, Inf, 0, 30, Inf, -Inf, 0))
+  w <- cals[c("after", "after", "after", "after", "before", "inf", "neg_inf", "neg_inf")]
+  expect_identical(span_elapsed(from, to, do.call(c, unname(w))), c(1, 0, 1, -1, 1, 0, 0, 0))
 })
 
 test_that("span_elapsed() undoes span_advance() wherever the schedule lasts", {

@@ -34,6 +34,54 @@ test_that("an element counts once where two of its own spans touch", {
                    SS(c(0, 2), c(5, 9)))
 })
 
+test_that("open bounds keep only what the insides of at_least elements cover", {
+  set.seed(20240638)
+  # Without a gap that is the closed result less its isolated instants: a
+  # piece of positive length is covered inside but for finitely many points.
+  for (rep in 1:60) {
+    x <- rand_ss(sample(0:8, 1))
+    for (na_rm in c(FALSE, TRUE)) {
+      for (k in list(1, 2, 3, "all")) {
+        expect_identical(span_squash(x, na_rm, at_least = k, bounds = "()"),
+                         span_sift(span_squash(x, na_rm, at_least = k)),
+                         info = paste(deparse(unS(rec_of(x))), collapse = " ", "k =", k))
+      }
+    }
+  }
+  # a rota: back to back, and one shift inside another
+  P <- function(h) .POSIXct(h * 3600, "UTC")
+  rota <- lubridate::interval(P(c(6, 14, 22, 8)), P(c(14, 22, 30, 12)))
+  expect_identical(span_squash(rota, at_least = 2), SS(c(8, 12, 14, 14, 22, 22) * 3600))
+  expect_identical(span_squash(rota, at_least = 2, bounds = "()"), SS(c(8, 12) * 3600))
+  expect_identical(span_squash_by(rota, c(1, 1, 1, 2), at_least = 2, bounds = "()"),
+                   SS(numeric(0), numeric(0)))
+  expect_identical(span_squash_by(rota, c(1, 1, 1, 2), at_least = 2), SS(c(14, 14, 22, 22) * 3600, numeric(0)))
+  # points are instants, which hold no inside
+  expect_identical(span_squash(P(c(1, 1, 2)), at_least = 2, bounds = "()"), SS(numeric(0)))
+  expect_identical(span_squash(P(c(1, 1, 2)), bounds = "()"), SS(numeric(0)))
+  expect_identical(span_squash(P(c(1, 1, 2)), at_least = 2), SS(c(3600, 3600)))
+  cases <- list(
+    # where the count falls short at one point, both sides still make one span
+    list(SS(c(0, 10), c(0, 5), c(5, 10)), 2, 0, c(0, 10)),
+    list(SS(c(0, 10), c(0, 5), c(5, 10)), 3, 0, numeric(0)),
+    # an element counts once where two of its own spans touch
+    list(SS(c(0, 5, 5, 10), c(4, 6)), 2, 0, c(4, 6)),
+    # instants are gone before a gap could join across them
+    list(SS(c(0, 2), c(2, 4, 5, 6), c(5, 9)), 2, 3, c(5, 6)),
+    list(SS(c(0, 2, 3, 4), c(1, 5)), 2, 0.5, c(1, 2, 3, 4)),
+    list(SS(c(0, 2, 3, 4), c(1, 5)), 2, 1, c(1, 4)),
+    list(SS(c(-Inf, -Inf, 0, Inf), c(-Inf, -Inf, 0, Inf)), 2, 0, c(0, Inf)),
+    list(SS(c(-Inf, 0, Inf, Inf), c(-Inf, 0, Inf, Inf)), "all", 1e300, c(-Inf, 0))
+  )
+  for (cs in cases) {
+    expect_identical(span_squash(cs[[1]], at_least = cs[[2]], gap = cs[[3]], bounds = "()"), SS(cs[[4]]),
+                     info = paste(deparse(cs), collapse = " "))
+  }
+  expect_error(span_squash(rota, bounds = "(]"), '`bounds` must be one of "[]" or "()"', fixed = TRUE,
+               class = "chronoset_error_arg")
+  expect_error(span_squash_by(rota, 1:4, bounds = NA), "^`bounds` must", class = "chronoset_error_arg")
+})
+
 test_that("gap joins like padding by half of it and shrinking back", {
   set.seed(20240602)
   # Quarter seconds and a gap of 9/8: every sum is exact and no gap between
@@ -66,11 +114,16 @@ test_that("grouped squash equals the whole-vector squash of each group", {
     x <- rand_ss(sample(1:12, 1))
     by <- sample(letters[1:3], length(x), replace = TRUE)
     groups <- split(seq_along(x), by)
-    for (opt in list(list(1, 0), list(2, 0), list("all", 0), list(2, 4), list("all", 2.5), list(1, 3))) {
+    for (opt in list(list(1, 0), list(2, 0), list("all", 0), list(2, 4), list("all", 2.5), list(1, 3),
+                     list(2, 0, "()"), list("all", 2.5, "()"), list(1, 0, "()"))) {
+      bounds <- if (length(opt) == 3) opt[[3]] else "[]"
       for (na_rm in c(FALSE, TRUE)) {
-        want <- do.call(c, lapply(unname(groups), function(i) span_squash(x[i], na_rm, gap = opt[[2]], at_least = opt[[1]])))
-        expect_identical(span_squash_by(x, by, na_rm, gap = opt[[2]], at_least = opt[[1]]), want)
-        expect_identical(span_squash_by(x, unname(groups), na_rm, gap = opt[[2]], at_least = opt[[1]]),
+        want <- do.call(c, lapply(unname(groups), function(i) {
+          span_squash(x[i], na_rm, gap = opt[[2]], at_least = opt[[1]], bounds = bounds)
+        }))
+        expect_identical(span_squash_by(x, by, na_rm, gap = opt[[2]], at_least = opt[[1]], bounds = bounds), want)
+        expect_identical(span_squash_by(x, unname(groups), na_rm, gap = opt[[2]], at_least = opt[[1]],
+                                        bounds = bounds),
                          want)
       }
     }
@@ -86,7 +139,9 @@ test_that("at_least on many spans matches a count at every end point", {
     e[1:30] <- s[1:30]
     for (k in c(2, 3, 10)) {
       iv <- lubridate::interval(.POSIXct(s, "UTC"), .POSIXct(e, "UTC"))
-      expect_identical(unS(rec_of(span_squash(iv, at_least = k))), list(ref_depth(s, e, k)))
+      closed <- span_squash(iv, at_least = k)
+      expect_identical(unS(rec_of(closed)), list(ref_depth(s, e, k)))
+      expect_identical(span_squash(iv, at_least = k, bounds = "()"), span_sift(closed))
     }
   }
 })
