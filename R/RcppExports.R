@@ -213,12 +213,12 @@ spanset_parse_cpp <- function(x, arg_name) {
     .Call(`_chronoset_spanset_parse_cpp`, x, arg_name)
 }
 
-spanset_parse_text_cpp <- function(x, arg_name, refuse_open) {
-    .Call(`_chronoset_spanset_parse_text_cpp`, x, arg_name, refuse_open)
+spanset_parse_text_cpp <- function(x, arg_name, refuse_open, on_reversed) {
+    .Call(`_chronoset_spanset_parse_text_cpp`, x, arg_name, refuse_open, on_reversed)
 }
 
-spanset_parse_local_cpp <- function(x, arg_name, refuse_open, tzone, nonexistent, ambiguous) {
-    .Call(`_chronoset_spanset_parse_local_cpp`, x, arg_name, refuse_open, tzone, nonexistent, ambiguous)
+spanset_parse_local_cpp <- function(x, arg_name, refuse_open, tzone, nonexistent, ambiguous, on_reversed) {
+    .Call(`_chronoset_spanset_parse_local_cpp`, x, arg_name, refuse_open, tzone, nonexistent, ambiguous, on_reversed)
 }
 
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {

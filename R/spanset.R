@@ -44,8 +44,8 @@ new_spanset_record <- function(rec, tzone) {
 #' reads spans in any order, overlapping or touching (they are joined),
 #' offsets written `+hhmm` or `+hh`, a space for the `T` and a blank string
 #' or `"NA"` as missing; a start after its end is an error naming the
-#' element. `format()` and printing give the shorter form for reading on
-#' screen instead.
+#' element, unless `on_reversed` says otherwise. `format()` and printing give
+#' the shorter form for reading on screen instead.
 #'
 #' @section Local times in text:
 #' A date-time written without a UTC offset (`"2024-10-27 01:30"`, as a
@@ -60,7 +60,20 @@ new_spanset_record <- function(rec, tzone) {
 #' zones, pass the column as `tzone`, one zone per element: each element is
 #' read in its own zone, in one call, and the result is shown in that zone
 #' when all are the same, otherwise in UTC (the instants are exact either
-#' way).
+#' way). Local times are read in the years 4714 BC to 294276 AD (those a
+#' PostgreSQL `timestamptz` holds), by the zone's rules as R knows them, so
+#' that `as.character()` writes them back as they were read; beyond the
+#' years the zone database lists, a zone keeps the rules it ends with, and
+#' before them, its local mean time. A local time outside those years is an
+#' error naming the element: write it with its UTC offset.
+#'
+#' A span that ends before it starts can come from local times alone: in the
+#' hour the clocks repeat, `01:50/01:10` may mean the first `01:50` to the
+#' second `01:10`, but both ends are read in the same occurrence of the hour
+#' (see `ambiguous`), where the end comes first. Such a span is an error
+#' naming the element; `on_reversed = "swap"` reads it with its ends swapped
+#' and `on_reversed = "na"` makes its element `NA`, so that one such row does
+#' not stop a whole file.
 #'
 #' @section PostgreSQL:
 #' A span set is the value of PostgreSQL's `tstzmultirange` (a sorted set of
@@ -70,11 +83,17 @@ new_spanset_record <- function(rec, tzone) {
 #' `[2024-03-04 09:00:00+00,)`), told apart from the text form above by
 #' their brackets and braces: bounds quoted or not, `infinity`/`-infinity`
 #' and a missing bound as `Inf`/`-Inf`, `empty` and `{}` as an empty element,
-#' `NA` as `NA`, any UTC offset (`+05:30`, and historic ones with seconds
-#' such as `+00:53:28`), years before 1 as `BC`, and fractions of a second to
-#' the microsecond. Columns that a database driver returns with a class of
-#' their own (RPostgres' `pq_tstzmultirange` and `pq_tstzrange`) are read as
-#' they come.
+#' `NA` as `NA`, any UTC offset below 16 hours (`+05:30`, and historic ones
+#' with seconds such as `+00:53:28`), years before 1 as `BC`, and fractions
+#' of a second rounded to the microsecond as the server rounds them (to the
+#' nearest, a tie to the even microsecond). A literal reads as the server
+#' reads it: what the server refuses (year `0000`, offsets of 16 hours or
+#' more, times before 4714-11-24 BC or after 294276 in UTC) is an error
+#' naming the element with the server's reason, and `[infinity,)` and
+#' `(,-infinity]`, which the server holds as ranges that contain the
+#' infinite time, read as the instants `Inf` and `-Inf`. Columns that a
+#' database driver returns with a class of their own (RPostgres'
+#' `pq_tstzmultirange` and `pq_tstzrange`) are read as they come.
 #'
 #' Spans include their ends, while a range may leave one out (`[a,b)`, the
 #' server's usual form). `as_spanset()` reads each range as its closure (the
@@ -193,7 +212,11 @@ new_spanset_record <- function(rec, tzone) {
 #'   and counts them, since a reversed span is most often a slip (a night
 #'   shift whose end has the wrong date) that swapping would turn into a
 #'   plausible but wrong span; `"swap"` reads the two ends swapped; `"na"`
-#'   makes those elements `NA`.
+#'   makes those elements `NA`. For `as_spanset()` of text, the same for a
+#'   span whose start (or a range whose lower bound) lies after its end, as
+#'   local times in an hour the clocks repeat can give (see Local times in
+#'   text): `"error"` stops, naming the first such element, `"swap"` reads
+#'   the span with its ends swapped and `"na"` makes its element `NA`.
 #' @param x For `as_spanset()`: a date-time vector (`POSIXct`, `POSIXlt` or
 #'   `Date`), an interval vector (lubridate `Interval` or ivs), a span-set
 #'   vector (returned unchanged unless `tzone` is given), or a character
@@ -241,6 +264,9 @@ new_spanset_record <- function(rec, tzone) {
 #' # clocks go back in Berlin, where 02:30 comes twice
 #' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin")
 #' as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin", ambiguous = "latest")
+#' # an end read before its start, in the hour New York repeats
+#' as_spanset(c("2024-11-03 01:50/2024-11-03 01:10", "2024-11-03 09:00/2024-11-03 10:00"),
+#'            tzone = "America/New_York", on_reversed = "na")
 #' # one zone per row
 #' bookings <- data.frame(when = rep("2024-07-01 09:00/2024-07-01 10:00", 2),
 #'                        zone = c("Europe/Berlin", "America/New_York"))
@@ -330,30 +356,31 @@ abort_reversed <- function(reversed, call) {
 #' @rdname spanset
 #' @export
 as_spanset <- function(x, ..., tzone = NULL, open_bounds = "close",
-                       nonexistent = "roll-forward", ambiguous = "earliest") {
+                       nonexistent = "roll-forward", ambiguous = "earliest", on_reversed = "error") {
   call <- environment()
   rlang::check_dots_empty(call = call)
   refuse_open <- check_open_bounds(open_bounds, call)
   check_choice(nonexistent, c("roll-forward", "roll-backward", "NA", "error"), "nonexistent", call)
   check_choice(ambiguous, c("earliest", "latest", "NA", "error"), "ambiguous", call)
+  check_choice(on_reversed, c("error", "swap", "na"), "on_reversed", call)
   if (is.factor(x)) x <- as.character(x)
   if (inherits(x, pg_text_classes)) x <- as.character(unclass(x))
   if (is.character(x) && !is.object(x) && !is.null(tzone)) {
-    return(read_local_text(x, tzone, refuse_open, nonexistent, ambiguous, call))
+    return(read_local_text(x, tzone, refuse_open, nonexistent, ambiguous, on_reversed, call))
   }
   tzone <- check_tzone_arg(tzone, call)
   if (is.null(tzone)) {
-    return(spanset_from(x, refuse_open, call))
+    return(spanset_from(x, refuse_open, on_reversed, call))
   }
   # A zone that is named relabels the result, and makes a Date its local
   # midnight there, as in spanset().
-  res <- spanset_from(local_midnight(x, tzone), refuse_open, call)
+  res <- spanset_from(local_midnight(x, tzone), refuse_open, on_reversed, call)
   attr(res, "tzone") <- tzone
   res
 }
 
 # as_spanset() past its arguments; errors are raised as the caller's `call`.
-spanset_from <- function(x, refuse_open, call) {
+spanset_from <- function(x, refuse_open, on_reversed, call) {
   if (is_spanset(x)) {
     return(x)
   }
@@ -364,7 +391,7 @@ spanset_from <- function(x, refuse_open, call) {
     x <- as.character(unclass(x))
   }
   if (is.character(x) && !is.object(x)) {
-    return(new_spanset_record(read_text(x, refuse_open, call), "UTC"))
+    return(new_spanset_record(read_text(x, refuse_open, on_reversed, call), "UTC"))
   }
   if (is_interval(x)) {
     op <- interval_operand(x, "x", call)

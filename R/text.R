@@ -187,19 +187,27 @@ check_open_bounds <- function(open_bounds, call) {
 
 # Either text form, element by element; the routine names the element that
 # does not read, and the message is raised again as the verb's own.
-read_text <- function(x, refuse_open, call) {
-  text_errors(spanset_parse_text_cpp(x, "x", refuse_open), call, local = FALSE)
+read_text <- function(x, refuse_open, on_reversed, call) {
+  text_errors(spanset_parse_text_cpp(x, "x", refuse_open, on_reversed), call, local = FALSE)
 }
 
+# Only text that is not written in either form is pointed to `as.POSIXct()`:
+# a reversed span, a refused open bound or a value out of range is written
+# well, and the message says what to do instead.
 text_errors <- function(expr, call, local) {
   tryCatch(expr, error = function(e) {
-    hint <- if (!local && grepl("expected a UTC offset", conditionMessage(e), fixed = TRUE)) {
-      "Name the zone of times written without an offset with `tzone`; convert"
-    } else {
-      "Convert"
+    msg <- conditionMessage(e)
+    class <- c("chronoset_error_text", "chronoset_error_arg")
+    if (grepl("`on_reversed", msg, fixed = TRUE)) class <- c("chronoset_error_reversed", class)
+    if (grepl(": expected ", msg, fixed = TRUE)) {
+      hint <- if (!local && grepl("expected a UTC offset", msg, fixed = TRUE)) {
+        "Name the zone of times written without an offset with `tzone`; convert"
+      } else {
+        "Convert"
+      }
+      msg <- paste(msg, hint, "date-times written any other way with `as.POSIXct()` first.")
     }
-    abort_arg(paste(conditionMessage(e), hint, "date-times written any other way with `as.POSIXct()` first."),
-              call, class = c("chronoset_error_text", "chronoset_error_arg"))
+    abort_arg(msg, call, class = class)
   })
 }
 
@@ -207,7 +215,7 @@ text_errors <- function(expr, call, local) {
 # zone for all, or one per element (a zone column next to a column of local
 # times). The result is shown in that zone, or in UTC where the elements' zones
 # differ.
-read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, call) {
+read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, on_reversed, call) {
   n <- length(x)
   if (!is.character(tzone) || is.object(tzone) || !(length(tzone) == 1L || length(tzone) == n)) {
     abort_arg(sprintf(
@@ -222,7 +230,8 @@ read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, call)
   zones <- unique(tzone)
   for (z in zones) check_tzone_known(z, "tzone", call)
   parse <- function(text, zone) {
-    text_errors(spanset_parse_local_cpp(text, "x", refuse_open, zone_name(zone, call), nonexistent, ambiguous),
+    text_errors(spanset_parse_local_cpp(text, "x", refuse_open, zone_name(zone, call), nonexistent, ambiguous,
+                                        on_reversed),
                 call, local = TRUE)
   }
   if (length(zones) == 1L) {

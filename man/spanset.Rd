@@ -14,7 +14,8 @@ as_spanset(
   tzone = NULL,
   open_bounds = "close",
   nonexistent = "roll-forward",
-  ambiguous = "earliest"
+  ambiguous = "earliest",
+  on_reversed = "error"
 )
 
 is_spanset(x)
@@ -36,7 +37,11 @@ midnight in this zone when it is given, and as midnight UTC when not.}
 and counts them, since a reversed span is most often a slip (a night
 shift whose end has the wrong date) that swapping would turn into a
 plausible but wrong span; \code{"swap"} reads the two ends swapped; \code{"na"}
-makes those elements \code{NA}.}
+makes those elements \code{NA}. For \code{as_spanset()} of text, the same for a
+span whose start (or a range whose lower bound) lies after its end, as
+local times in an hour the clocks repeat can give (see Local times in
+text): \code{"error"} stops, naming the first such element, \code{"swap"} reads
+the span with its ends swapped and \code{"na"} makes its element \code{NA}.}
 
 \item{x}{For \code{as_spanset()}: a date-time vector (\code{POSIXct}, \code{POSIXlt} or
 \code{Date}), an interval vector (lubridate \code{Interval} or ivs), a span-set
@@ -92,8 +97,8 @@ with \code{as_spanset(fread(file)$busy)}. \code{as_spanset()} also
 reads spans in any order, overlapping or touching (they are joined),
 offsets written \code{+hhmm} or \code{+hh}, a space for the \code{T} and a blank string
 or \code{"NA"} as missing; a start after its end is an error naming the
-element. \code{format()} and printing give the shorter form for reading on
-screen instead.
+element, unless \code{on_reversed} says otherwise. \code{format()} and printing give
+the shorter form for reading on screen instead.
 }
 
 \section{Local times in text}{
@@ -110,7 +115,20 @@ same text are read as written. For a file of local times with a column of
 zones, pass the column as \code{tzone}, one zone per element: each element is
 read in its own zone, in one call, and the result is shown in that zone
 when all are the same, otherwise in UTC (the instants are exact either
-way).
+way). Local times are read in the years 4714 BC to 294276 AD (those a
+PostgreSQL \code{timestamptz} holds), by the zone's rules as R knows them, so
+that \code{as.character()} writes them back as they were read; beyond the
+years the zone database lists, a zone keeps the rules it ends with, and
+before them, its local mean time. A local time outside those years is an
+error naming the element: write it with its UTC offset.
+
+A span that ends before it starts can come from local times alone: in the
+hour the clocks repeat, \code{01:50/01:10} may mean the first \code{01:50} to the
+second \code{01:10}, but both ends are read in the same occurrence of the hour
+(see \code{ambiguous}), where the end comes first. Such a span is an error
+naming the element; \code{on_reversed = "swap"} reads it with its ends swapped
+and \code{on_reversed = "na"} makes its element \code{NA}, so that one such row does
+not stop a whole file.
 }
 
 \section{PostgreSQL}{
@@ -122,11 +140,17 @@ disjoint time ranges), and a one-span element that of a \code{tstzrange}.
 \verb{[2024-03-04 09:00:00+00,)}), told apart from the text form above by
 their brackets and braces: bounds quoted or not, \code{infinity}/\code{-infinity}
 and a missing bound as \code{Inf}/\code{-Inf}, \code{empty} and \code{{}} as an empty element,
-\code{NA} as \code{NA}, any UTC offset (\code{+05:30}, and historic ones with seconds
-such as \code{+00:53:28}), years before 1 as \code{BC}, and fractions of a second to
-the microsecond. Columns that a database driver returns with a class of
-their own (RPostgres' \code{pq_tstzmultirange} and \code{pq_tstzrange}) are read as
-they come.
+\code{NA} as \code{NA}, any UTC offset below 16 hours (\code{+05:30}, and historic ones
+with seconds such as \code{+00:53:28}), years before 1 as \code{BC}, and fractions
+of a second rounded to the microsecond as the server rounds them (to the
+nearest, a tie to the even microsecond). A literal reads as the server
+reads it: what the server refuses (year \code{0000}, offsets of 16 hours or
+more, times before 4714-11-24 BC or after 294276 in UTC) is an error
+naming the element with the server's reason, and \verb{[infinity,)} and
+\verb{(,-infinity]}, which the server holds as ranges that contain the
+infinite time, read as the instants \code{Inf} and \code{-Inf}. Columns that a
+database driver returns with a class of their own (RPostgres'
+\code{pq_tstzmultirange} and \code{pq_tstzrange}) are read as they come.
 
 Spans include their ends, while a range may leave one out (\verb{[a,b)}, the
 server's usual form). \code{as_spanset()} reads each range as its closure (the
@@ -144,6 +168,8 @@ time), \code{-infinity}/\code{infinity} for open ends, \code{{}} for an empty el
 \code{NA} for \code{NA}. A time the server cannot hold (before 4714 BC or after
 294276) is an error. For a database table, write the column as that text
 with the column type \code{tstzmultirange}; see the vignette for a round trip.
+
+[infinity,)\code{and}(,-infinity]: R:infinity,)\%60\%20and\%0A\%60(,-infinity
 }
 
 \section{Memory and speed}{
@@ -263,6 +289,9 @@ as_spanset("2024-03-04T09:00:00+01:00/2024-03-04T10:00:00+01:00", tzone = "Europ
 # clocks go back in Berlin, where 02:30 comes twice
 as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin")
 as_spanset("2024-10-27 01:30/2024-10-27 02:30", tzone = "Europe/Berlin", ambiguous = "latest")
+# an end read before its start, in the hour New York repeats
+as_spanset(c("2024-11-03 01:50/2024-11-03 01:10", "2024-11-03 09:00/2024-11-03 10:00"),
+           tzone = "America/New_York", on_reversed = "na")
 # one zone per row
 bookings <- data.frame(when = rep("2024-07-01 09:00/2024-07-01 10:00", 2),
                        zone = c("Europe/Berlin", "America/New_York"))

@@ -828,20 +828,21 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_parse_text_cpp
-Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open);
-RcppExport SEXP _chronoset_spanset_parse_text_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP) {
+Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open, chronoset::StringArg on_reversed);
+RcppExport SEXP _chronoset_spanset_parse_text_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP, SEXP on_reversedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type arg_name(arg_nameSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type refuse_open(refuse_openSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_parse_text_cpp(x, arg_name, refuse_open));
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_reversed(on_reversedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_parse_text_cpp(x, arg_name, refuse_open, on_reversed));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_parse_local_cpp
-Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous);
-RcppExport SEXP _chronoset_spanset_parse_local_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP) {
+Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open, chronoset::StringArg tzone, chronoset::StringArg nonexistent, chronoset::StringArg ambiguous, chronoset::StringArg on_reversed);
+RcppExport SEXP _chronoset_spanset_parse_local_cpp(SEXP xSEXP, SEXP arg_nameSEXP, SEXP refuse_openSEXP, SEXP tzoneSEXP, SEXP nonexistentSEXP, SEXP ambiguousSEXP, SEXP on_reversedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
@@ -850,7 +851,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type nonexistent(nonexistentSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type ambiguous(ambiguousSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_parse_local_cpp(x, arg_name, refuse_open, tzone, nonexistent, ambiguous));
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_reversed(on_reversedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_parse_local_cpp(x, arg_name, refuse_open, tzone, nonexistent, ambiguous, on_reversed));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1934,8 +1936,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_count_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_tol_cpp, 9},
     {"_chronoset_spanset_detect_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_tol_cpp, 9},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
-    {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 3},
-    {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 6},
+    {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 4},
+    {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 7},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},

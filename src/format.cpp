@@ -410,11 +410,6 @@ namespace {
 // A value as the server writes a timestamptz: "YYYY-MM-DD hh:mm:ss", the
 // microseconds it keeps (trailing zeros dropped), the UTC offset as +hh,
 // +hh:mm or +hh:mm:ss, and " BC" for years before 1.
-// The instants a timestamptz holds: from 4714-11-24 BC to the end of
-// 294276, in UTC.
-constexpr double kPgFirst = -210866803200.0;
-constexpr double kPgEnd = 9224318016000.0;
-
 void put_pg_value(Writer& w, double t, int offset, R_xlen_t i) {
   if (std::isinf(t)) {
     w.put(t > 0 ? "infinity" : "-infinity");

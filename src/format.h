@@ -72,6 +72,11 @@ inline Precision precision_of(const LocalTime& lt) {
 constexpr double kIsoCalendarLimit = 1e17;
 constexpr char kIsoSpanSeparator = '|';
 
+// The instants a PostgreSQL timestamptz holds: from 4714-11-24 BC to the end
+// of 294276, in UTC.
+constexpr double kPgFirst = -210866803200.0;
+constexpr double kPgEnd = 9224318016000.0;
+
 inline double iso_scale(int digits) {
   return digits == 0 ? 1.0 : digits == 3 ? 1e3 : digits == 6 ? 1e6 : digits == 9 ? 1e9
                                          : std::pow(10.0, digits);

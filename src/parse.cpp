@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "buffer.h"
 #include "calendar.h"
@@ -14,11 +15,28 @@ using namespace chronoset;
 
 namespace {
 
+// The years in which a date-time written without a UTC offset is read: those
+// a PostgreSQL timestamptz holds, 4714 BC to 294276 AD.
+constexpr long long kLocalFirstYear = -4713;
+constexpr long long kLocalLastYear = 294276;
+
+// 400 years of the calendar, in days: whole weeks, so every rule of the
+// clocks that recurs yearly ("last Sunday of March") recurs with them.
+constexpr long long kCycleDays = 146097;
+
 // The clock that date-times written without a UTC offset are read on: a
 // zone's table for the years most data lies in, and for a time outside them,
 // one for the few years around it, kept while the times stay near (tables far
 // from today cost a millisecond per change of the clocks to build, so one
 // for the whole calendar would take seconds).
+//
+// Past 2800 a zone has long kept the rules it ends with (yearly changes, or
+// none), which recur every 400 years, so a later time is read as the time a
+// whole number of cycles earlier, within 2400-2800, and moved forward by as
+// many; one table for those 400 years, built on first use, serves them all.
+// Before the year 1 a zone keeps the local mean time it begins with, and a
+// time is read a whole number of cycles later in the same way. R's own zone
+// rules, which write the times back, extend the zones likewise.
 class LocalClock {
  public:
   LocalClock(const std::string& name, Nonexistent ne, Ambiguous amb)
@@ -29,35 +47,60 @@ class LocalClock {
   // the clocks skip it or show it twice; `exact` is false where it was rolled
   // to the change.
   Resolved to_sys(long long L, double& out, bool& exact) {
-    const double l = static_cast<double>(L);
-    const bool near = l >= (kNearFrom + 2) * kDay && l < (kNearTo - 2) * kDay;
-    if (!near && (far_ == nullptr || !(l >= far_from_ + 2 * kDay && l < far_to_ - 2 * kDay))) {
-      const double day = std::floor(l / kDay);
-      far_from_ = std::max(day - 2 * 366, kFirstDay - 2) * kDay;
-      far_to_ = std::min(day + 2 * 366, kLastDay + 3) * kDay;
-      far_ = &Scope::current().make<ZoneTable>(name_, "tzone", far_from_, far_to_, ne_, amb_);
-      k_far_ = 0;
+    const long long day = floor_div(L, 86400);
+    const long long first = static_cast<long long>(kFirstDay);
+    long long shift_days = 0;
+    if (day >= kCycleFrom + kCycleDays) {
+      shift_days = -((day - kCycleFrom) / kCycleDays) * kCycleDays;
+    } else if (day < first) {
+      shift_days = ((first - 1 - day) / kCycleDays + 1) * kCycleDays;
     }
-    const ZoneTable& z = near ? near_ : *far_;
-    int& k = near ? k_near_ : k_far_;
-    const Resolved r = z.to_sys(l, k, out);
-    exact = l >= z.local_begin[k];
+    const double l = static_cast<double>(L + shift_days * 86400);
+    const ZoneTable* z;
+    int* k;
+    if (day + shift_days >= kCycleFrom) {
+      if (cycle_ == nullptr) {
+        cycle_ = &Scope::current().make<ZoneTable>(name_, "tzone", static_cast<double>(kCycleFrom - 2) * kDay,
+                                                   static_cast<double>(kCycleFrom + kCycleDays + 2) * kDay, ne_,
+                                                   amb_);
+      }
+      z = cycle_;
+      k = &k_cycle_;
+    } else if (l >= (kNearFrom + 2) * kDay && l < (kNearTo - 2) * kDay) {
+      z = &near_;
+      k = &k_near_;
+    } else {
+      if (far_ == nullptr || !(l >= far_from_ + 2 * kDay && l < far_to_ - 2 * kDay)) {
+        const double d = std::floor(l / kDay);
+        far_from_ = std::max(d - 2 * 366, kFirstDay - 2) * kDay;
+        far_to_ = std::min(d + 2 * 366, static_cast<double>(kCycleFrom + 2)) * kDay;
+        far_ = &Scope::current().make<ZoneTable>(name_, "tzone", far_from_, far_to_, ne_, amb_);
+        k_far_ = 0;
+      }
+      z = far_;
+      k = &k_far_;
+    }
+    const Resolved r = z->to_sys(l, *k, out);
+    exact = l >= z->local_begin[*k];
+    if (r == Resolved::ok) out -= static_cast<double>(shift_days * 86400);
     return r;
   }
   Nonexistent nonexistent() const { return ne_; }
   Ambiguous ambiguous() const { return amb_; }
 
  private:
-  // 1900-01-01 and 2100-01-01 as days since 1970-01-01.
+  // 1900-01-01, 2100-01-01 and 2400-01-01 as days since 1970-01-01.
   static constexpr double kNearFrom = -25567;
   static constexpr double kNearTo = 47482;
+  static constexpr long long kCycleFrom = 157054;
   const std::string& name_;
   Nonexistent ne_;
   Ambiguous amb_;
   ZoneTable near_;
   const ZoneTable* far_ = nullptr;
+  const ZoneTable* cycle_ = nullptr;
   double far_from_ = 0, far_to_ = 0;
-  int k_near_ = 0, k_far_ = 0;
+  int k_near_ = 0, k_far_ = 0, k_cycle_ = 0;
 };
 
 // A cursor over one string; every read stops at its terminating NUL.
@@ -66,6 +109,13 @@ struct Cursor {
   const char* fail;  // what was expected where reading stopped
   LocalClock* local = nullptr;  // how to read a time without an offset, if at all
   bool missing = false;         // a local time made the element NA
+  // A value that is written well but not taken: what it is, for the message.
+  const char* refused = nullptr;
+  // Bounds of PostgreSQL literals follow the server: no sign before the year
+  // (`bc` when " BC" followed it), decimals rounded to the microsecond, and
+  // only the offsets and instants a timestamptz holds.
+  bool pg = false;
+  bool bc = false;
 
   void skip_space() {
     while (*p == ' ' || *p == '\t') ++p;
@@ -90,7 +140,21 @@ struct Cursor {
     if (!ok && fail == nullptr) fail = what;
     return ok;
   }
+  // Refuses the value that begins at `at`.
+  bool refuse(const char* at, const char* what) {
+    if (fail == nullptr) {
+      fail = what;
+      refused = what;
+      p = at;
+    }
+    return false;
+  }
 };
+
+// The server's own reasons for the values it refuses.
+constexpr const char* kPgFieldRange = "a bound that PostgreSQL refuses (\"date/time field value out of range\")";
+constexpr const char* kPgOffsetRange = "a bound that PostgreSQL refuses (\"time zone displacement out of range\")";
+constexpr const char* kPgTimeRange = "a bound that PostgreSQL refuses (\"timestamp out of range\")";
 
 bool days_in_month_ok(long long y, long long m, long long d) {
   static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -100,6 +164,14 @@ bool days_in_month_ok(long long y, long long m, long long d) {
 }
 
 bool read_datetime(Cursor& c, double& out);
+
+// Whether a timestamptz holds whole seconds `secs` and `us` microseconds
+// (0 to 10^6). Counted whole, as the server counts: near its last year a
+// double no longer tells the microseconds apart.
+bool pg_holds(long long secs, long long us) {
+  const long long whole = secs + (us >= 1000000 ? 1 : 0);
+  return whole >= static_cast<long long>(kPgFirst) && whole < static_cast<long long>(kPgEnd);
+}
 
 // One value: "-Inf", "Inf", "@seconds" or an ISO 8601 date-time with offset.
 bool read_value(Cursor& c, double& out) {
@@ -132,11 +204,18 @@ bool read_value(Cursor& c, double& out) {
 // An ISO 8601 date-time with its UTC offset ('T', 't' or a space between
 // date and time), as both text forms write them.
 bool read_datetime(Cursor& c, double& out) {
+  const char* begin = c.p;
   int sign = 1;
-  if (*c.p == '-' || *c.p == '+') sign = *c.p++ == '-' ? -1 : 1;
+  if (!c.pg && (*c.p == '-' || *c.p == '+')) sign = *c.p++ == '-' ? -1 : 1;
   long long y, mo, d, h, mi, s = 0;
   if (!c.expect(c.digits(4, 10, y), "a date-time such as 2024-03-04T09:00:00Z")) return false;
-  y *= sign;
+  if (c.pg) {
+    // Year 0 is neither AD nor BC to the server.
+    if (y == 0) return c.refuse(begin, kPgFieldRange);
+    if (c.bc) y = 1 - y;
+  } else {
+    y *= sign;
+  }
   if (!c.expect(c.take('-') && c.digits(2, 2, mo) && c.take('-') && c.digits(2, 2, d),
                 "a date as YYYY-MM-DD")) {
     return false;
@@ -152,7 +231,17 @@ bool read_datetime(Cursor& c, double& out) {
   int nd = 0;
   if (c.take(':')) {
     if (!c.expect(c.digits(2, 2, s), "seconds as two digits")) return false;
-    if (c.take('.') || c.take(',')) {
+    if (c.pg && c.take('.')) {
+      // The server takes any number of decimals and keeps the microseconds
+      // rint() makes of their double: half to even, where the decimal is a
+      // tie as a double too.
+      const char* before = c.p;
+      while (*c.p >= '0' && *c.p <= '9') ++c.p;
+      std::string frac("0.");
+      frac.append(before, c.p);
+      ticks = static_cast<long long>(std::nearbyint(std::strtod(frac.c_str(), nullptr) * 1e6));
+      nd = 6;
+    } else if (c.take('.') || c.take(',')) {
       const char* before = c.p;
       // A tenth digit is refused here rather than left for the offset reader,
       // whose complaint would point at the wrong thing.
@@ -178,9 +267,14 @@ bool read_datetime(Cursor& c, double& out) {
         if (!c.expect(c.digits(2, 2, os), "a UTC offset as +hh:mm:ss")) return false;
       }
     }
+    if (c.pg && (oh >= 16 || om > 59 || os > 59)) return c.refuse(begin, kPgOffsetRange);
     if (!c.expect(oh <= 23 && om <= 59 && os <= 59, "a valid UTC offset")) return false;
     off = osign * (oh * 3600 + om * 60 + os);
   } else if (c.local != nullptr) {
+    if (y < kLocalFirstYear || y > kLocalLastYear) {
+      return c.refuse(begin, "a local time outside the years 4714 BC to 294276 AD, those in which times "
+                             "without a UTC offset are read");
+    }
     const long long local = days_from_civil(y, static_cast<int>(mo), static_cast<int>(d)) * 86400 +
                             h * 3600 + mi * 60 + s;
     double sys;
@@ -189,6 +283,7 @@ bool read_datetime(Cursor& c, double& out) {
       case Resolved::ok:
         // A time rolled to a change of the clocks is that change itself.
         out = exact ? iso_value(static_cast<long long>(sys), ticks, nd) : sys;
+        if (c.pg && !pg_holds(static_cast<long long>(sys), exact ? ticks : 0)) return c.refuse(begin, kPgTimeRange);
         return true;
       case Resolved::nonexistent:
         if (c.local->nonexistent() == Nonexistent::na) break;
@@ -210,6 +305,7 @@ bool read_datetime(Cursor& c, double& out) {
   const long long secs = days_from_civil(y, static_cast<int>(mo), static_cast<int>(d)) * 86400 +
                          h * 3600 + mi * 60 + s - off;
   out = iso_value(secs, ticks, nd);
+  if (c.pg && !pg_holds(secs, ticks)) return c.refuse(begin, kPgTimeRange);
   return true;
 }
 
@@ -259,8 +355,8 @@ bool ascii_ieq(const char* p, const char* word) {
 // A bound's timestamp, from its unquoted text in `buf` (NUL-terminated):
 // "infinity", "-infinity", or a date-time with its UTC offset as the server
 // writes it, " BC" after it for years before 1. On failure `at` is the offset
-// in `buf` where reading stopped.
-bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::size_t& at, Cursor& outer) {
+// in `buf` where reading stopped, and `outer` holds why.
+bool read_pg_time(std::vector<char>& buf, double& out, std::size_t& at, Cursor& outer) {
   char* b = buf.data();
   std::size_t n = buf.size() - 1;
   while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t')) b[--n] = '\0';
@@ -274,41 +370,32 @@ bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::s
       return true;
     }
   }
-  // Years before 1 are written as positive years and " BC": year Y BC is
-  // year 1 - Y on the proleptic calendar the reader counts in.
-  bool bc = n - lead >= 3 && ascii_ieq(b + n - 3, " bc");
+  // Years before 1 are written as positive years and " BC".
+  const bool bc = n - lead >= 3 && ascii_ieq(b + n - 3, " bc");
   if (bc) {
     b[n - 3] = '\0';
     std::size_t k = lead;
-    long long y = 0;
-    // At most ten digits, as any year is read: the rewrite below must fit.
-    while (b[k] >= '0' && b[k] <= '9' && k - lead < 11) y = y * 10 + (b[k++] - '0');
+    while (b[k] >= '0' && b[k] <= '9' && k - lead < 11) ++k;
     const std::size_t digits = k - lead;
-    if (digits < 4 || digits > 10 || y < 1) {
-      fail = "a year of at least 0001 before \"BC\"";
+    if (digits < 4 || digits > 10) {
+      outer.expect(false, "a year of at least 0001 before \"BC\"");
       at = lead;
       return false;
     }
-    // Rewrite the year in place as "-" and 1 - Y zero-padded to the same
-    // width; one digit more for the sign fits where " BC" was.
-    char tmp[32];
-    const int w = std::snprintf(tmp, sizeof tmp, "-%0*lld", static_cast<int>(digits), y - 1);
-    std::vector<char> rewritten(tmp, tmp + w);
-    rewritten.insert(rewritten.end(), b + k, b + n - 3 + 1);
-    buf.assign(rewritten.begin(), rewritten.end());
-    b = buf.data();
-    lead = 0;
   }
   Cursor c{b + lead, nullptr, outer.local};
+  c.pg = true;
+  c.bc = bc;
   const bool read = read_datetime(c, out);
   if (c.missing) outer.missing = true;
   if (!read) {
-    fail = c.fail;
+    outer.expect(false, c.fail);
+    if (c.refused != nullptr && outer.refused == nullptr && outer.fail == c.fail) outer.refused = c.refused;
     at = static_cast<std::size_t>(c.p - b);
     return false;
   }
   if (*c.p != '\0') {
-    fail = "the end of the bound after its UTC offset";
+    outer.expect(false, "the end of the bound after its UTC offset");
     at = static_cast<std::size_t>(c.p - b);
     return false;
   }
@@ -317,6 +404,9 @@ bool read_pg_time(std::vector<char>& buf, double& out, const char*& fail, std::s
 
 struct PgRange {
   double lower, upper;
+  // Whether each side has a bound: the server keeps an unbounded side apart
+  // from an infinite one, which it lies beyond.
+  bool has_lower, has_upper;
   bool lower_inc, upper_inc, empty;
   const char* at;  // where the range begins
 };
@@ -353,14 +443,13 @@ bool read_pg_bound(Cursor& c, bool upper, std::vector<char>& buf, bool& present,
   present = c.p != start;
   if (!present) return true;
   buf.push_back('\0');
-  const char* fail = nullptr;
   std::size_t at = 0;
-  if (read_pg_time(buf, v, fail, at, c)) return true;
+  if (read_pg_time(buf, v, at, c)) return true;
   // Where the bound's own text went wrong, as far as the quotes allow.
   const char* q = start;
   while (*q == '"') ++q;
   c.p = q + at <= c.p ? q + at : start;
-  return c.expect(false, fail);
+  return false;
 }
 
 bool read_pg_range(Cursor& c, PgRange& r, std::vector<char>& buf) {
@@ -374,12 +463,11 @@ bool read_pg_range(Cursor& c, PgRange& r, std::vector<char>& buf) {
   }
   if (*c.p != '[' && *c.p != '(') return c.expect(false, "'[', '(' or \"empty\" to begin a range");
   r.lower_inc = *c.p++ == '[';
-  bool present = false;
-  if (!read_pg_bound(c, false, buf, present, r.lower)) return false;
-  if (!present) r.lower = R_NegInf;
+  if (!read_pg_bound(c, false, buf, r.has_lower, r.lower)) return false;
+  if (!r.has_lower) r.lower = R_NegInf;
   if (!c.expect(c.take(','), "',' between the bounds of a range")) return false;
-  if (!read_pg_bound(c, true, buf, present, r.upper)) return false;
-  if (!present) r.upper = R_PosInf;
+  if (!read_pg_bound(c, true, buf, r.has_upper, r.upper)) return false;
+  if (!r.has_upper) r.upper = R_PosInf;
   if (*c.p != ']' && *c.p != ')') return c.expect(false, "']' or ')' to end the range");
   r.upper_inc = *c.p++ == ']';
   return true;
@@ -403,6 +491,13 @@ struct Spans {
 [[noreturn]] void stop_unreadable(const char* arg, R_xlen_t i, SEXP el, const Cursor& c, const char* what) {
   const char* text = CHAR(el);
   const long long at = static_cast<long long>(c.p - text + 1);
+  if (c.refused != nullptr) {
+    if (LENGTH(el) > 200) {
+      chronoset::stop("`%s[%lld]` has %s, at character %lld.", arg, static_cast<long long>(i + 1), c.refused, at);
+    }
+    chronoset::stop("`%s[%lld]` has %s, at character %lld of \"%s\".", arg, static_cast<long long>(i + 1),
+                    c.refused, at, text);
+  }
   if (LENGTH(el) > 200) {
     chronoset::stop("`%s[%lld]` is not %s: expected %s at character %lld.", arg, static_cast<long long>(i + 1),
                     what, c.fail, at);
@@ -411,8 +506,24 @@ struct Spans {
                   static_cast<long long>(i + 1), what, c.fail, at, text);
 }
 
+// What a span whose start lies after its end becomes, as in spanset().
+enum class OnReversed { error, swap, na };
+
+OnReversed on_reversed_of(const StringArg& x) {
+  if (x.equals("error")) return OnReversed::error;
+  if (x.equals("swap")) return OnReversed::swap;
+  if (x.equals("na")) return OnReversed::na;
+  chronoset::stop("`on_reversed` must be one of \"error\", \"swap\" or \"na\".");
+}
+
+constexpr const char* kReversedAdvice =
+    "Use `on_reversed = \"swap\"` to read such spans with their ends swapped, or `on_reversed = \"na\"` to make "
+    "their elements NA.";
+
 // The package's own form: "start/end" spans joined by '|'.
 struct OwnText {
+  OnReversed on_reversed = OnReversed::error;
+
   void read(SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) const {
     for (;;) {
       double a, b;
@@ -424,8 +535,20 @@ struct OwnText {
         if (c.take('/')) ok = read_value(c, b);
       }
       if (ok && !c.missing && !(a <= b)) {
-        chronoset::stop("`%s[%lld]` has a span whose start lies after its end, at character %lld: \"%s\".", arg,
-                        static_cast<long long>(i + 1), static_cast<long long>(span_at - CHAR(el) + 1), CHAR(el));
+        switch (on_reversed) {
+          case OnReversed::error:
+            chronoset::stop("`%s[%lld]` has a span whose start lies after its end, at character %lld: \"%s\". %s",
+                            arg, static_cast<long long>(i + 1), static_cast<long long>(span_at - CHAR(el) + 1),
+                            CHAR(el), kReversedAdvice);
+          case OnReversed::swap:
+            std::swap(a, b);
+            break;
+          case OnReversed::na:
+            // The rest is still read, so that text that does not read is an
+            // error whatever came before it.
+            c.missing = true;
+            break;
+        }
       }
       if (ok) {
         c.skip_space();
@@ -443,18 +566,34 @@ struct OwnText {
 struct PgText {
   bool refuse_open;
   std::vector<char>& buf;
+  OnReversed on_reversed = OnReversed::error;
 
   void read(SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) const {
     const char* text = CHAR(el);
     PgRange r;
     auto add = [&]() {
       if (r.empty || c.missing) return;
-      if (!(r.lower <= r.upper)) {
-        chronoset::stop("`%s[%lld]` has a range whose lower bound lies after its upper bound, at character %lld: \"%s\".",
-                        arg, static_cast<long long>(i + 1), static_cast<long long>(r.at - text + 1), text);
+      // An unbounded side lies beyond every bound, infinite ones too.
+      if (r.has_lower && r.has_upper && !(r.lower <= r.upper)) {
+        switch (on_reversed) {
+          case OnReversed::error:
+            chronoset::stop("`%s[%lld]` has a range whose lower bound lies after its upper bound, at character %lld: "
+                            "\"%s\". %s",
+                            arg, static_cast<long long>(i + 1), static_cast<long long>(r.at - text + 1), text,
+                            kReversedAdvice);
+          case OnReversed::swap:
+            std::swap(r.lower, r.upper);
+            std::swap(r.lower_inc, r.upper_inc);
+            break;
+          case OnReversed::na:
+            c.missing = true;
+            return;
+        }
       }
-      // Empty on the server too.
-      if (r.lower == r.upper && !(r.lower_inc && r.upper_inc)) return;
+      // Empty on the server too: equal bounds, not both included. A side
+      // without a bound is never equal to the other, so "[infinity,)" holds
+      // the infinite instant, whose closure is {Inf}.
+      if (r.has_lower && r.has_upper && r.lower == r.upper && !(r.lower_inc && r.upper_inc)) return;
       if (refuse_open && ((!r.lower_inc && std::isfinite(r.lower)) || (!r.upper_inc && std::isfinite(r.upper)))) {
         chronoset::stop("`%s[%lld]` has a range that leaves out a bound, at character %lld: \"%s\". Spans include "
                         "their ends; `open_bounds = \"close\"` reads each range as its closure.",
@@ -559,12 +698,16 @@ Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name) {
 // tstzmultirange literal ("empty" is an empty element). Each range becomes
 // its closure (spans are closed), and a range that is empty on the server
 // (equal bounds, not both included) adds nothing; with `refuse_open`, a range
-// that leaves out a finite bound is an error instead.
+// that leaves out a finite bound is an error instead. A span or range whose
+// start lies after its end is an error, read swapped or makes its element NA
+// as `on_reversed` is "error", "swap" or "na".
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open) {
+Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open,
+                                  chronoset::StringArg on_reversed) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const OwnText own;
-    const PgText pg{refuse_open, scratch<char>()};
+    const OnReversed rev = on_reversed_of(on_reversed);
+    const OwnText own{rev};
+    const PgText pg{refuse_open, scratch<char>(), rev};
     return parse_text_impl(x, arg_of(arg_name), [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {
       if (looks_pg(c.p)) {
         pg.read(el, i, arg, c, sp);
@@ -578,19 +721,21 @@ Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronos
 // The same again, where a date-time written without a UTC offset is a local
 // time in zone `tzone`, resolved by `nonexistent` and `ambiguous` where the
 // clocks skip it or show it twice; a policy of "NA" makes the element NA.
+// Local times are read in the years 4714 BC to 294276 AD.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open,
                                    chronoset::StringArg tzone, chronoset::StringArg nonexistent,
-                                   chronoset::StringArg ambiguous) {
+                                   chronoset::StringArg ambiguous, chronoset::StringArg on_reversed) {
   return Rcpp::List(guarded([&]() -> SEXP {
     const Nonexistent ne = nonexistent_of(nonexistent);
     const Ambiguous amb = ambiguous_of(ambiguous);
+    const OnReversed rev = on_reversed_of(on_reversed);
     if (tzone.is_na()) chronoset::stop("`tzone` must be a time zone name, not NA.");
     const std::string& zone = Scope::current().make<std::string>(tzone.bytes());
     if (zone.empty()) chronoset::stop("`tzone` must name a time zone.");
     LocalClock clock(zone, ne, amb);
-    const OwnText own;
-    const PgText pg{refuse_open, scratch<char>()};
+    const OwnText own{rev};
+    const PgText pg{refuse_open, scratch<char>(), rev};
     return parse_text_impl(
         x, arg_of(arg_name),
         [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {

@@ -38,8 +38,8 @@ routine_kinds <- local({
       spanset_rank_cpp = "ss", spanset_key_cpp = "ss",
       spanset_format_cpp = c("ss", "fmt"),
       spanset_iso_cpp = c("ss", "iso", "flag"), spanset_parse_cpp = c("txt", "str"),
-      spanset_pg_cpp = c("ss", "iso"), spanset_parse_text_cpp = c("txt", "str", "flag"),
-      spanset_parse_local_cpp = c("txt", "str", "flag", "str", "str", "str"),
+      spanset_pg_cpp = c("ss", "iso"), spanset_parse_text_cpp = c("txt", "str", "flag", "str"),
+      spanset_parse_local_cpp = c("txt", "str", "flag", "str", "str", "str", "str"),
       range_reversed_cpp = "rg"
     ),
     with_str(pair("intersect")), pair("union"), pair("setdiff"),
@@ -184,7 +184,8 @@ valid_operand <- function(kind, n) {
 
 # The arguments of a valid call of `routine` with operands of n elements.
 # Routines whose string arguments must each be one particular kind of value.
-fixed_strings <- list(spanset_parse_local_cpp = list("x", "UTC", "roll-forward", "earliest"))
+fixed_strings <- list(spanset_parse_text_cpp = list("x", "error"),
+                      spanset_parse_local_cpp = list("x", "UTC", "roll-forward", "earliest", "error"))
 
 valid_call <- function(routine, n = 20) {
   kinds <- routine_kinds[[routine]]

@@ -100,3 +100,54 @@ test_that("a BC year of too many digits is refused, not rewritten", {
   expect_error(as_spanset(paste0("[", strrep("9", 40), "-01-01 00:00:00+00 BC,)")),
                "a year of at least 0001 before", class = "chronoset_error_text")
 })
+
+test_that("literals at the edges read as the server holds them", {
+  t0 <- utc("2024-01-01 00:00:00")
+  # whole seconds plus microseconds, as the reader adds them
+  at <- function(secs, us) secs + us / 1e6
+  cases <- list(
+    # an unbounded side lies beyond the infinite bound on its side, so these
+    # ranges hold the infinite time: their closures are instants
+    list("[infinity,)", c(Inf, Inf)), list("(infinity,)", c(Inf, Inf)),
+    list("(,-infinity]", c(-Inf, -Inf)), list("{[,-INFINITY)}", c(-Inf, -Inf)),
+    list("[infinity,infinity)", numeric(0)), list("(-infinity,-infinity]", numeric(0)),
+    list("{[infinity,),[2024-01-01 00:00:00+00,infinity)}", c(t0, Inf)),
+    # decimals round to the microsecond as the server's rint() does: ties to
+    # even, before bounds are compared
+    list("[2024-01-01 00:00:00.1234565+00,2024-01-01 00:00:00.1234575+00]", at(t0, c(123456, 123458))),
+    list("[2024-01-01 00:00:00.0000005+00,2024-01-01 00:00:00.0000015+00]", at(t0, c(0, 2))),
+    list("[2024-01-01 00:00:00.12345678901234+00,2024-01-01 00:00:00.9999995+00]", at(t0, c(123457, 1e6))),
+    list("(2024-01-01 00:00:00.1234561+00,2024-01-01 00:00:00.1234564+00)", numeric(0)),
+    # the last instant and the first that the server holds, offsets short of
+    # 16 hours
+    list("[294277-01-01 00:30:00+01,294276-12-31 23:59:59.999999+00]", c(9224318014200, at(9224318015999, 999999))),
+    list("[4714-11-23 23:00:00-01 BC,4714-11-24 00:00:00+00 BC]", rep(-210866803200, 2)),
+    list("[2024-01-01 00:00:00+15:59:59,2024-01-01 00:00:00-15:59]", t0 + c(-57599, 57540))
+  )
+  got <- as_spanset(vapply(cases, `[[`, "", 1))
+  expect_identical(rec_of(got), do.call(S, lapply(cases, `[[`, 2)))
+})
+
+test_that("what the server refuses is refused with its reason", {
+  cases <- c(
+    "[0000-01-01 00:00:00+00,)", "date/time field value out of range",
+    "[0000-06-01 00:00:00+00 BC,)", "date/time field value out of range",
+    "[2024-01-01 00:00:00+16,)", "time zone displacement out of range",
+    "[2024-01-01 00:00:00-16:00,)", "time zone displacement out of range",
+    "[2024-01-01 00:00:00+15:60,)", "time zone displacement out of range",
+    "[294277-01-01 00:00:00+00,)", "timestamp out of range",
+    "[294276-12-31 23:59:59.9999995+00,)", "timestamp out of range",
+    "[294276-12-31 23:00:00-01,)", "timestamp out of range",
+    "[4714-11-24 00:00:00+01 BC,)", "timestamp out of range",
+    "[12345678-01-01 00:00:00+00,)", "timestamp out of range"
+  )
+  for (i in seq(1, length(cases), by = 2)) {
+    err <- tryCatch(as_spanset(c("{}", cases[[i]])), error = identity)
+    expect_s3_class(err, "chronoset_error_text")
+    expect_identical(conditionMessage(err), sprintf(
+      '`x[2]` has a bound that PostgreSQL refuses ("%s"), at character 2 of "%s".', cases[[i + 1]], cases[[i]]))
+  }
+  # a signed year is not the server's syntax
+  expect_error(as_spanset("[-0001-01-01 00:00:00+00,)"), "`x[1]` is not a PostgreSQL range or multirange",
+               fixed = TRUE, class = "chronoset_error_text")
+})

@@ -123,3 +123,53 @@ test_that("the verbs agree with the server's multirange operators", {
   sq <- sq[sq$g %in% agg$g, ]
   expect_identical(read(agg$s), sq$spans)
 })
+
+test_that("edge literals mean to the reader what they mean to the server", {
+  con <- pg_connect()
+  lits <- c(
+    "[infinity,)", "(infinity,)", "(,-infinity]", "{[,-INFINITY)}", "[infinity,infinity)",
+    "(-infinity,-infinity]", "[-infinity,infinity]", "(,infinity)",
+    "[2024-01-01 00:00:00.1234565+00,2024-01-01 00:00:00.1234575+00]",
+    "[2024-01-01 00:00:00.0000005+00,2024-01-01 00:00:00.0000025+00]",
+    "[2024-01-01 00:00:00.12345678901234+00,2024-01-01 00:00:00.9999995+00)",
+    "(2024-01-01 00:00:00.1234561+00,2024-01-01 00:00:00.1234564+00)",
+    "[1969-12-31 23:59:59.0000015+00,1969-12-31 23:59:59.9999995+00]",
+    "[294277-01-01 00:30:00+01,294276-12-31 23:59:59+00]", "[294276-12-31 23:59:59.9999995+00,)",
+    "[294276-12-31 23:00:00-01,)", "[294277-01-01 00:00:00+00,)", "[12345678-01-01 00:00:00+00,)",
+    "[4714-11-24 00:00:00+00 BC,)", "[4714-11-23 23:00:00-01 BC,)", "[4714-11-24 00:00:00+01 BC,)",
+    "[4714-11-23 23:59:59.999999+00 BC,)", "[0000-01-01 00:00:00+00,)", "[0000-06-01 00:00:00+00 BC,)",
+    "[2024-01-01 00:00:00+15:59:59,2024-01-02 00:00:00-15:59]", "[2024-01-01 00:00:00+16,)",
+    "[2024-01-01 00:00:00-16:00,)", "[2024-01-01 00:00:00+15:60,)"
+  )
+  # The server's closure of each literal, in whole microseconds (an
+  # unbounded side is the infinite time on its side), or its reason to
+  # refuse it.
+  server <- lapply(lits, function(lit) {
+    mr <- if (startsWith(lit, "{")) lit else paste0("{", lit, "}")
+    q <- sprintf("SELECT CASE WHEN lower_inf(r) THEN '-Infinity'::float8
+                              ELSE (extract(epoch FROM lower(r)) * 1000000)::float8 END AS lo,
+                         CASE WHEN upper_inf(r) THEN 'Infinity'::float8
+                              ELSE (extract(epoch FROM upper(r)) * 1000000)::float8 END AS hi
+                  FROM unnest(%s::tstzmultirange) AS r", DBI::dbQuoteString(con, mr))
+    tryCatch(DBI::dbGetQuery(con, q), error = function(e) {
+      sub('^.*ERROR:\\s+(.*?): ".*$', "\\1", conditionMessage(e))
+    })
+  })
+  for (i in seq_along(lits)) {
+    ours <- tryCatch(as_spanset(lits[[i]]), chronoset_error_text = function(e) conditionMessage(e))
+    if (is.character(server[[i]])) {
+      expect_identical(ours, sprintf('`x[1]` has a bound that PostgreSQL refuses ("%s"), at character %d of "%s".',
+                                     server[[i]], regexpr("[0-9]", lits[[i]])[[1]], lits[[i]]), label = lits[[i]])
+    } else {
+      expect_s3_class(ours, "chronoset_spanset")
+      rec <- rec_of(ours)
+      micros <- function(v) {
+        v <- as.double(v)
+        v[is.finite(v)] <- round(v[is.finite(v)] * 1e6)
+        v
+      }
+      expect_identical(micros(c(unlist(rec$starts), unlist(rec$ends))), c(server[[i]]$lo, server[[i]]$hi),
+                       label = lits[[i]])
+    }
+  }
+})

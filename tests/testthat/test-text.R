@@ -64,7 +64,8 @@ test_that("text that does not read is an error naming the element", {
     "2024-03-04T10:00:00Z/2024-03-04T09:00:00Z", "start lies after its end",
     "2024-03-04T09:00:00Z, 2024-03-04T10:00:00Z", "'/', '\\|' or the end",
     "2024-03-04T09:00:00.1234567891Z", "expected one to nine decimals of a second at character 30",
-    "[2024-03-04 09:00:00.1234567891+00,)", "expected one to nine decimals of a second",
+    # PostgreSQL's literals round any decimals, but take no offset of 16 hours
+    "[2024-03-04 09:00:00.1234567891+16,)", "PostgreSQL refuses \\(\"time zone displacement out of range\"\\)",
     "@nan", "number of seconds",
     # the display form is not for reading: brackets begin a PostgreSQL range
     "[2024-03-04 09:00, 10:00]", "PostgreSQL range or multirange: expected a UTC offset",
