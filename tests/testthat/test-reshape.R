@@ -217,7 +217,7 @@ test_that("bad at_least, gap, pads and lengths are refused by name", {
                class = "chronoset_error_arg")
   expect_error(span_squash(x, gap = c(1, 2)), "not of size 2", class = "chronoset_error_arg")
   expect_error(span_squash_by(x, 1, gap = NA), "^`gap\\[1\\]` is NA", class = "chronoset_error_arg")
-  expect_error(span_squash(x, gap = "1 fortnight"), "^`gap` must be a number of seconds, a difftime, a lubridate Duration or text such as \"30 mins\", not a character vector[.] \"1 fortnight\" is not a number followed by a unit",
+  expect_error(span_squash(x, gap = "1 fortnight"), "^`gap` must be a number of seconds, a difftime, a lubridate Duration or text such as \"30 mins\"; \"1 fortnight\" is not a number followed by a unit",
                class = "chronoset_error_arg")
   expect_error(span_pad(x, lubridate::minutes(5)), "A Period has no fixed length", class = "chronoset_error_arg")
   expect_error(span_pad(c(x, x, x), c(1, 2, Inf)), "^`before\\[3\\]` is Inf, but must be a finite length of time")

@@ -56,8 +56,8 @@ test_that("bad shifts are refused, naming `by`", {
     list(c(1, Inf), "`by[2]` is Inf, but a shift must be a finite length of time or NA."),
     list(c(NaN, 1, 1), "`by[1]` is NaN, but a shift must be a finite length of time or NA."),
     list(-Inf, "`by[1]` is -Inf, but a shift must be a finite length of time or NA."),
-    list("1", paste('`by` must be a number of seconds, a difftime, a lubridate Duration or Period, or text such as "30 mins",',
-                   'not a character vector. "1" is not a number followed by a unit from seconds to weeks.')),
+    list("1", paste('`by` must be a number of seconds, a difftime, a lubridate Duration or Period, or text such as "30 mins";',
+                   '"1" is not a number followed by a unit from seconds to weeks.')),
     list(at("09:00"), paste('`by` must be a number of seconds, a difftime, a lubridate Duration or Period, or text such as',
                            '"30 mins", not a <POSIXct> object.')),
     list(1:2, "Can't recycle `x` (size 3) to match `by` (size 2).")
