@@ -186,6 +186,16 @@ random_schedule <- function(n, instants = FALSE) {
   list(x = new_spanset_record(rec, "UTC"), starts = rec$starts, ends = rec$ends)
 }
 
+# span_advance() of each point along its own schedule, against the walk.
+expect_walked <- function(x, by, sched, bounds) {
+  got <- span_advance(x, by, sched$x, bounds = bounds)
+  want <- vapply(seq_along(x), function(i) {
+    walk_advance(as.double(x[i]), by[i], sched$starts[[i]], sched$ends[[i]], bounds == "[]")
+  }, 0)
+  expect_identical(as.double(got), want, info = bounds)
+  invisible(got)
+}
+
 test_that("span_advance() and span_elapsed() agree with a walk over the spans", {
   set.seed(31)
   n <- 400
@@ -193,13 +203,7 @@ test_that("span_advance() and span_elapsed() agree with a walk over the spans", 
   x <- .POSIXct(sample(c(-45:45, -45:45 + 0.5, NA, Inf, -Inf), n, replace = TRUE), "UTC")
   to <- .POSIXct(sample(c(-45:45, NA, Inf, -Inf), n, replace = TRUE), "UTC")
   by <- sample(c(-50:50, 0, 0, NA, 2.5), n, replace = TRUE)
-  for (bounds in c("[]", "()")) {
-    got <- span_advance(x, by, sched$x, bounds = bounds)
-    want <- vapply(seq_len(n), function(i) {
-      walk_advance(as.double(x[i]), by[i], sched$starts[[i]], sched$ends[[i]], bounds == "[]")
-    }, 0)
-    expect_identical(as.double(got), want, info = bounds)
-  }
+  for (bounds in c("[]", "()")) expect_walked(x, by, sched, bounds)
   # one schedule for every point, as most calls have it
   one <- 7
   got <- span_advance(x, by, sched$x[one])
@@ -223,11 +227,7 @@ test_that("instants hold no time, at -Inf and Inf as anywhere", {
   to <- .POSIXct(sample(c(-45:45, NA), n, replace = TRUE), "UTC")
   by <- sample(c(-50:50, 0, 0, 0, 0, NA, 2.5), n, replace = TRUE)
   for (bounds in c("[]", "()")) {
-    got <- span_advance(x, by, sched$x, bounds = bounds)
-    want <- vapply(seq_len(n), function(i) {
-      walk_advance(as.double(x[i]), by[i], sched$starts[[i]], sched$ends[[i]], bounds == "[]")
-    }, 0)
-    expect_identical(as.double(got), want, info = bounds)
+    got <- expect_walked(x, by, sched, bounds)
     # a move by 0 lands where a second one stays
     again <- span_advance(got, 0, sched$x, bounds = bounds)
     expect_identical(again[by %in% 0], got[by %in% 0], info = bounds)
