@@ -44,7 +44,7 @@ KeyGroups two_sided_keys(R_xlen_t nx, const char* x_size_name, R_xlen_t ny,
   const int groups = read_group_count(n_groups);
   const int* xg = read_groups(x_group, "x_group", nx, x_size_name, groups);
   const int* yg = read_groups(y_group, "y_group", ny, y_size_name, groups);
-  return KeyGroups{xg, yg, groups};
+  return KeyGroups{xg, yg, groups, true};
 }
 
 KeyGroups self_keys(R_xlen_t n, const char* size_name, const Integers& group,
@@ -52,7 +52,7 @@ KeyGroups self_keys(R_xlen_t n, const char* size_name, const Integers& group,
   const int groups = read_group_count(n_groups);
   if (group.size() == 0) return kNoKeys;
   const int* g = read_groups(group, "group", n, size_name, groups);
-  return KeyGroups{g, g, groups};
+  return KeyGroups{g, g, groups, true};
 }
 
 void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_t n, bool dupes,
