@@ -36,12 +36,6 @@ constexpr KeyGroups kNoKeys{nullptr, nullptr, 0, false};
 // `n_groups` as a count, refused unless a single integer of at least 0.
 int read_group_count(const Integers& n_groups);
 
-// The 0-based key group of every element of one side (n elements, the size
-// argument named `size_name`). Ids index per-group offsets, so each is
-// checked before any is used.
-const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
-                       const char* size_name, int groups);
-
 // Keys of a two-sided grouped join: ids from 1 to n_groups on both sides.
 KeyGroups two_sided_keys(R_xlen_t nx, const char* x_size_name, R_xlen_t ny,
                          const char* y_size_name, const Integers& x_group,

@@ -436,6 +436,31 @@ test_that("a keyed nearest join with an empty haystack gives NA rows (it crashed
   }
 })
 
+test_that("a group count far above the elements costs no table per group (it took 16 GB)", {
+  # Ids index per-group tables, so 2^31 - 1 groups over a few elements once
+  # allocated and zeroed offsets for every one of them.
+  many <- .Machine$integer.max
+  x <- spanset(t0 + c(0, 20, 7200), t0 + c(30, 90, 7260))
+  rec <- function(v) list(vctrs::field(v, "size"), vctrs::field(v, "starts"), vctrs::field(v, "ends"))
+  call <- function(routine, ...) do.call(getFromNamespace(routine, "chronoset"), c(...))
+  # the same groups, numbered densely and spread over the whole range
+  dense <- list(c(1L, 2L, 2L), c(2L, 2L, 3L), 3L)
+  sparse <- list(c(1L, many - 1L, many - 1L), c(many - 1L, many - 1L, many), many)
+  for (routine in c("spanset_spanset_locate_overlaps_by_cpp", "spanset_spanset_count_overlaps_by_cpp")) {
+    str <- if (grepl("locate", routine)) list("any", "[]", "all", TRUE) else list("any", "[]")
+    expect_identical(call(routine, rec(x), rec(x), sparse, str), call(routine, rec(x), rec(x), dense, str))
+  }
+  nearest <- list("before", Inf, "all", TRUE)
+  expect_identical(call("spanset_spanset_locate_nearest_by_cpp", rec(x), rec(x), sparse, nearest),
+                   call("spanset_spanset_locate_nearest_by_cpp", rec(x), rec(x), dense, nearest))
+  expect_identical(call("point_spanset_locate_nearest_by_cpp", list(as.double(t0) + 100), rec(x[0]),
+                        list(many, integer(), many), nearest),
+                   data.frame(needles = 1L, haystack = NA_integer_, distance = NA_real_))
+  self <- list("any", "[]")
+  expect_identical(call("spanset_count_overlaps_self_cpp", rec(x), list(c(many, many, 1L), many), self),
+                   c(1L, 1L, 0L))
+})
+
 test_that("joins give the documented rows for every pair of shapes and every form of keys", {
   run_table("joins between span sets", join_rows("ss", "ss"))
   run_table("joins with points", join_rows("pt", c("ss", "pt")))
