@@ -27,42 +27,42 @@ int find_root(int* parent, int i) {
   return i;
 }
 
-void gather(const SpansetVectorView& view, const int* group, std::vector<TaggedSpan>& spans) {
+void gather(const SpansetVectorView& view, bool grouped, const int* group, std::vector<TaggedSpan>& spans) {
   const R_xlen_t n = view.length();
   if (n > INT_MAX) stop_overlap_length(view.names.size, n);
   spans.reserve(static_cast<std::size_t>(n));
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = view.element(i);
     add_work(work_of(e));
-    if (e.is_na || e.size == 0 || (group != nullptr && group[i] < 0)) continue;
+    if (e.is_na || e.size == 0 || (grouped && group[i] < 0)) continue;
     check_no_nan(e, i, view.names);
     for (int j = 0; j < e.size; ++j) spans.emplace_back(e.starts[j], e.ends[j], static_cast<int>(i));
   }
 }
 
 // Points need no span-set record of their own: each is an instant.
-void gather(const PointVectorView& view, const int* group, std::vector<TaggedSpan>& spans) {
+void gather(const PointVectorView& view, bool grouped, const int* group, std::vector<TaggedSpan>& spans) {
   const R_xlen_t n = view.length();
   if (n > INT_MAX) stop_overlap_length("x", n);
   spans.reserve(static_cast<std::size_t>(n));
   for (R_xlen_t i = 0; i < n; ++i) {
     const double p = view.points[i];
-    if (std::isnan(p) || (group != nullptr && group[i] < 0)) continue;
+    if (std::isnan(p) || (grouped && group[i] < 0)) continue;
     spans.emplace_back(p, p, static_cast<int>(i));
   }
   add_work(static_cast<std::size_t>(n));
 }
 
-// `group` is null for the whole vector, otherwise the 0-based group of every
-// element, -1 for an element in no group (it gets NA).
+// Without `grouped`, the whole vector; with it, `group` holds the 0-based
+// group of every element, -1 for an element in no group (it gets NA).
 template <class View>
-SEXP identify(const View& view, double gap, const int* group, int groups) {
+SEXP identify(const View& view, double gap, bool grouped, const int* group, int groups) {
   if (!(gap >= 0)) stop_bad_gap(gap);
   const R_xlen_t n = view.length();
   std::vector<TaggedSpan>& spans = scratch<TaggedSpan>();
-  gather(view, group, spans);
+  gather(view, grouped, group, spans);
   sort_tagged(spans);
-  const Stretches st = group_stretches(spans, group, groups);
+  const Stretches st = group_stretches(spans, grouped, group, groups);
 
   std::vector<int>& parent = scratch<int>();
   parent.resize(static_cast<std::size_t>(n));
@@ -120,14 +120,14 @@ SEXP identify(const View& view, double gap, const int* group, int groups) {
 Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::ListArg starts,
                                          chronoset::ListArg ends, double gap) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    return identify(SpansetVectorView(size, starts, ends), gap, nullptr, 0);
+    return identify(SpansetVectorView(size, starts, ends), gap, false, nullptr, 0);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector point_identify_cpp(chronoset::Doubles x, double gap) {
   return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    return identify(PointVectorView(x), gap, nullptr, 0);
+    return identify(PointVectorView(x), gap, false, nullptr, 0);
   }));
 }
 
@@ -148,7 +148,7 @@ SEXP identify_runs(const View& view, const Integers& order, const Integers& runs
       add_work(1 + static_cast<std::size_t>(m));
     });
   }
-  return identify(view, gap, group.data(), static_cast<int>(G));
+  return identify(view, gap, true, group.data(), static_cast<int>(G));
 }
 
 }  // namespace

@@ -13,8 +13,36 @@ int read_group_count(const Integers& n_groups) {
   return n_groups.data()[0];
 }
 
-const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
-                       const char* size_name, int groups) {
+namespace {
+
+// Ids index per-group offsets, so a count of groups far above the number of
+// elements would cost memory and time for groups that hold nothing (2^31 - 1
+// groups over two elements is 16 GB of offsets). Such ids are renumbered
+// densely before any per-group table is made, in their order, so that the
+// groups keep theirs. Returns the new count.
+int compact_ids(int* x, std::size_t nx, int* y, std::size_t ny) {
+  std::vector<int>& ids = scratch<int>();
+  ids.reserve(nx + ny);
+  ids.assign(x, x + nx);
+  ids.insert(ids.end(), y, y + ny);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  auto rank = [&](int v) { return static_cast<int>(std::lower_bound(ids.begin(), ids.end(), v) - ids.begin()); };
+  for (std::size_t k = 0; k < nx; ++k) x[k] = rank(x[k]);
+  for (std::size_t k = 0; k < ny; ++k) y[k] = rank(y[k]);
+  add_work(3 * (nx + ny));
+  const int count = static_cast<int>(ids.size());
+  ids = std::vector<int>();
+  return count;
+}
+
+bool sparse(int groups, R_xlen_t elements) { return static_cast<double>(groups) > static_cast<double>(elements); }
+
+// The 0-based key group of every element of one side (n elements, the size
+// argument named `size_name`), in the call's scratch. Ids index per-group
+// offsets, so each is checked before any is used.
+int* read_ids(const Integers& group, const char* group_name, R_xlen_t n, const char* size_name,
+              int groups) {
   if (group.size() != n) {
     stop("`%s` has %lld values but `%s` has %lld elements.", group_name,
          static_cast<long long>(group.size()), size_name, static_cast<long long>(n));
@@ -38,21 +66,27 @@ const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n
   return ids.data();
 }
 
+}  // namespace
+
 KeyGroups two_sided_keys(R_xlen_t nx, const char* x_size_name, R_xlen_t ny,
                          const char* y_size_name, const Integers& x_group,
                          const Integers& y_group, const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
-  const int* xg = read_groups(x_group, "x_group", nx, x_size_name, groups);
-  const int* yg = read_groups(y_group, "y_group", ny, y_size_name, groups);
-  return KeyGroups{xg, yg, groups};
+  int groups = read_group_count(n_groups);
+  int* xg = read_ids(x_group, "x_group", nx, x_size_name, groups);
+  int* yg = read_ids(y_group, "y_group", ny, y_size_name, groups);
+  if (sparse(groups, nx + ny)) {
+    groups = compact_ids(xg, static_cast<std::size_t>(nx), yg, static_cast<std::size_t>(ny));
+  }
+  return KeyGroups{xg, yg, groups, true};
 }
 
 KeyGroups self_keys(R_xlen_t n, const char* size_name, const Integers& group,
                     const Integers& n_groups) {
-  const int groups = read_group_count(n_groups);
+  int groups = read_group_count(n_groups);
   if (group.size() == 0) return kNoKeys;
-  const int* g = read_groups(group, "group", n, size_name, groups);
-  return KeyGroups{g, g, groups};
+  int* g = read_ids(group, "group", n, size_name, groups);
+  if (sparse(groups, n)) groups = compact_ids(g, static_cast<std::size_t>(n), nullptr, 0);
+  return KeyGroups{g, g, groups, true};
 }
 
 void group_pairs(const std::vector<int>& pn, const std::vector<int>& ph, R_xlen_t n, bool dupes,

@@ -20,24 +20,21 @@ namespace chronoset {
 
 struct TaggedSpan;
 
-// Key groups of the elements of both sides, as 0-based ids below `count`.
-// `x` is null when the join is not grouped; in a self-join `y` is `x`.
+// Key groups of the elements of both sides, as 0-based ids below `count`;
+// in a self-join `y` is `x`. Whether the join is grouped is said outright:
+// the ids of a side with no elements may well sit at a null pointer, and a
+// grouped join must stay grouped on both sides when one of them is empty.
 struct KeyGroups {
   const int* x;
   const int* y;
   int count;
+  bool grouped;
 };
 
-constexpr KeyGroups kNoKeys{nullptr, nullptr, 0};
+constexpr KeyGroups kNoKeys{nullptr, nullptr, 0, false};
 
 // `n_groups` as a count, refused unless a single integer of at least 0.
 int read_group_count(const Integers& n_groups);
-
-// The 0-based key group of every element of one side (n elements, the size
-// argument named `size_name`). Ids index per-group offsets, so each is
-// checked before any is used.
-const int* read_groups(const Integers& group, const char* group_name, R_xlen_t n,
-                       const char* size_name, int groups);
 
 // Keys of a two-sided grouped join: ids from 1 to n_groups on both sides.
 KeyGroups two_sided_keys(R_xlen_t nx, const char* x_size_name, R_xlen_t ny,
@@ -80,7 +77,8 @@ void order_by_group(std::vector<T>& a, const int* group, int groups,
 }
 
 // The stretches of a side's span list a join runs over: one per key group,
-// or the whole list when the join is not grouped.
+// or the whole list when the join is not grouped. Both sides of a join take
+// theirs from the same `grouped`, so that they have as many stretches.
 struct Stretches {
   const std::size_t* offsets;  // count + 1 of them
   int count;
@@ -89,12 +87,13 @@ struct Stretches {
   std::size_t end(int g) const { return offsets[g + 1]; }
 };
 
-// Orders `a` (sorted by start) by the groups of `group` when there are keys
-// and returns its stretches; without keys, one stretch of the whole list.
+// Orders `a` (sorted by start) by the groups of `group` when `grouped` and
+// returns its stretches, `groups` of them even when `a` is empty; otherwise
+// one stretch of the whole list.
 template <class T>
-Stretches group_stretches(std::vector<T>& a, const int* group, int groups) {
+Stretches group_stretches(std::vector<T>& a, bool grouped, const int* group, int groups) {
   std::vector<std::size_t>& offsets = scratch<std::size_t>();
-  if (group == nullptr) {
+  if (!grouped) {
     offsets.assign({0, a.size()});
     return Stretches{offsets.data(), 1};
   }

@@ -186,13 +186,13 @@ constexpr std::size_t kGroupRadixMin = std::size_t(1) << 14;
 template <class T>
 void sort_within_groups(std::vector<T>& ns, std::vector<T>& hs,
                         const KeyGroups& keys, Stretches& nst, Stretches& hst) {
-  if (keys.x == nullptr) {
+  if (!keys.grouped) {
     sort_by_start(ns);
     sort_by_start(hs);
   }
-  nst = group_stretches(ns, keys.x, keys.count);
-  hst = group_stretches(hs, keys.y, keys.count);
-  if (keys.x == nullptr) return;
+  nst = group_stretches(ns, keys.grouped, keys.x, keys.count);
+  hst = group_stretches(hs, keys.grouped, keys.y, keys.count);
+  if (!keys.grouped) return;
   for (int g = 0; g < keys.count; ++g) {
     sort_range(ns.data() + nst.begin(g), nst.end(g) - nst.begin(g), kGroupRadixMin);
     sort_range(hs.data() + hst.begin(g), hst.end(g) - hst.begin(g), kGroupRadixMin);
@@ -500,8 +500,8 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
   for (std::size_t k = 1; k < ns.size() && !multi; ++k) multi = ns[k].elt == ns[k - 1].elt;
   sort_by_start(ns);
   sort_by_start(hs);
-  const Stretches nst = group_stretches(ns, keys.x, keys.count);
-  const Stretches hst = group_stretches(hs, keys.y, keys.count);
+  const Stretches nst = group_stretches(ns, keys.grouped, keys.x, keys.count);
+  const Stretches hst = group_stretches(hs, keys.grouped, keys.y, keys.count);
   const std::size_t nn = ns.size();
   if (hs.size() > static_cast<std::size_t>(INT_MAX)) stop("`haystack` has more spans than an integer can count.");
   Prefix px{scratch<double>(), scratch<int>(), scratch<int>(),

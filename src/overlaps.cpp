@@ -205,7 +205,7 @@ inline void emit_oriented(Sink& sink, int p, int q, bool forward, bool backward)
 template <PairMode Mode, class Run>
 void for_each_run(Operands& op, Run&& run) {
   const bool self = Mode != kTwoSided;
-  if (op.keys.x == nullptr) {
+  if (!op.keys.grouped) {
     if (self) {
       run(op.xs.data(), op.xs.size(), op.xs.data(), op.xs.size());
     } else {
@@ -285,7 +285,7 @@ void verified_pairs(Operands& op, Test test, Sink& sink) {
 // empty needle equals every empty haystack element of its key group.
 template <PairMode Mode, class Sink>
 void pair_empties(Operands& op, Sink& sink) {
-  const bool grouped = op.keys.x != nullptr;
+  const bool grouped = op.keys.grouped;
   const int groups = grouped ? op.keys.count : 1;
   const int* y_group = Mode == kTwoSided ? op.keys.y : op.keys.x;
   std::vector<int>& empty_y = scratch<int>();

@@ -23,20 +23,26 @@ rand_element <- function() {
   pts
 }
 
+# Operands all missing or all empty are their own edges, as are sizes 0 and
+# 1 (drawn often below).
 rand_operand <- function(kind, n) {
+  fill <- sample(c("mixed", "na", "empty"), 1, prob = c(0.8, 0.1, 0.1))
   switch(kind,
     ss = , ss_s = , ss_e = {
-      els <- replicate(n, rand_element(), simplify = FALSE)
+      els <- switch(fill, mixed = replicate(n, rand_element(), simplify = FALSE),
+                    na = rep(list(NULL), n), empty = rep(list(numeric()), n))
       size <- vapply(els, function(e) if (is.null(e)) NA_integer_ else length(e) %/% 2L, 1L)
       starts <- lapply(els, function(e) if (is.null(e)) NULL else e[seq_along(e) %% 2 == 1])
       ends <- lapply(els, function(e) if (is.null(e)) NULL else e[seq_along(e) %% 2 == 0])
       r <- list(size, starts, ends)
       if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
     },
-    iv = list(rand_time(n), sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
-    rg = list(rand_time(n), rand_time(n)),
-    pt = list(rand_time(n)),
-    str = list(sample(c("[]", "()", "", NA, "hole", "inf", "drop", "UTC", "Europe/Paris", "Not/AZone"), 1)),
+    iv = if (fill == "na") list(rep(NA_real_, n), rep(NA_real_, n)) else
+      list(rand_time(n), sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
+    rg = if (fill == "na") list(rep(NA_real_, n), rep(NA_real_, n)) else list(rand_time(n), rand_time(n)),
+    pt = list(if (fill == "na") rep(NA_real_, n) else rand_time(n)),
+    str = list(sample(c("[]", "()", "", NA, "hole", "inf", "drop", "UTC", "Europe/Paris", "Not/AZone",
+                        "any", "before", "after", "equals", "within", "first", "last", "all"), 1)),
     flag = list(sample(c(TRUE, FALSE, NA), 1)),
     by = list(replicate(sample(0:5, 1), sample.int(max(n, 1), sample(0:4, 1), replace = TRUE),
                         simplify = FALSE)),
@@ -54,8 +60,54 @@ rand_operand <- function(kind, n) {
     num = list(sample(c(NA, NaN, Inf, 0, 60, -3600, 1.5, 1e9), n, replace = TRUE)),
     period = list(sample(c("UTC", "Europe/Berlin", "Australia/Lord_Howe"), 1),
                   sample(c("seconds", "day", "week", "month"), 1), sample(c(1, 3, 12, 900, 3600), 1),
-                  sample(1:7, 1))
+                  sample(1:7, 1)),
+    key = rand_key(n),
+    runs = rand_runs(n),
+    count = list(as.double(n)),
+    dist = list(sample(c(0, 1, 30, 3600, Inf), 1)),
+    gap = list(sample(c(0, 1, 5, Inf), 1)),
+    rule = list(sample(c(0, 1, 5, Inf), 1), sample(c(0, 1, 2, 5), 1)),
+    tol = sample(list(list(0, 0), list(3, 0), list(0, 2), list(Inf, 0)), 1)[[1]],
+    pads = list(sample(c(0, 1, -2, 5), sample(c(n, 1), 1), replace = TRUE),
+                sample(c(0, 1, -2, 5), sample(c(n, 1), 1), replace = TRUE)),
+    limits = list(sample(c(0, 1, 5), sample(c(n, 1), 1), replace = TRUE),
+                  sample(c(Inf, 2, 10), sample(c(n, 1), 1), replace = TRUE))
   )
+}
+
+# Key ids of a join within groups for sides of nx and ny elements: shared by
+# both sides, found on one side only (the needles' ids below the haystack's),
+# or spread over many groups most of which are empty. A side of size 0 has an
+# empty key vector, whatever the other side holds.
+rand_keys <- function(nx, ny) {
+  form <- sample(c("shared", "apart", "sparse"), 1)
+  g <- switch(form, shared = sample(1:3, 1), apart = sample(2:5, 1), sparse = nx + ny + sample(0:40, 1))
+  if (g == 0L && nx + ny > 0) g <- 1L
+  if (form == "apart") {
+    cut <- sample(seq_len(g - 1), 1)
+    x <- sample.int(cut, nx, replace = TRUE)
+    y <- cut + sample.int(g - cut, ny, replace = TRUE)
+  } else {
+    x <- sample.int(max(g, 1), nx, replace = TRUE)
+    y <- sample.int(max(g, 1), ny, replace = TRUE)
+  }
+  list(as.integer(x), as.integer(y), as.integer(g))
+}
+
+# The group ids of a self-join: none at all (one group) or one per element.
+rand_key <- function(n) {
+  if (runif(1) < 0.3) return(list(integer(), sample(0:3, 1)))
+  g <- sample(1:4, 1)
+  list(sample.int(g, n, replace = TRUE), g)
+}
+
+# Groups as runs of an order vector: some positions in no group, some runs
+# of length 0.
+rand_runs <- function(n) {
+  ord <- sample.int(n, sample.int(n + 1L, 1) - 1L)
+  k <- sample(0:4, 1)
+  runs <- if (k == 0) integer() else diff(c(0L, sort(sample(0:length(ord), k - 1, replace = TRUE)), length(ord)))
+  list(as.integer(ord), as.integer(runs))
 }
 
 # Span sets in text form, cut, spliced and salted so that the reader meets
@@ -107,15 +159,34 @@ mutate <- function(args) {
   args
 }
 
+# The valid calls at the edges that the tests make, drawn now and then and
+# mutated as the rest.
+edges <- unlist(lapply(routines, edge_calls), recursive = FALSE)
+
 calls <- 0; errors <- 0; t0 <- Sys.time()
 while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
+  if (runif(1) < 0.1) {
+    edge <- edges[[sample.int(length(edges), 1)]]
+    args <- if (runif(1) < 0.4) mutate(edge$args) else edge$args
+    res <- tryCatch(do.call(getFromNamespace(sub(" .*", "", edge$label), "chronoset"), args), error = function(e) e)
+    calls <- calls + 1
+    if (inherits(res, "error")) errors <- errors + 1
+    next
+  }
   routine <- sample(routines, 1)
   kinds <- routine_kinds[[routine]]
   two <- sum(kinds %in% c("ss", "iv", "pt")) == 2
-  n <- if (runif(1) < 0.02) sample(8190:8300, 1) else sample(0:40, 1)
+  u <- runif(1)
+  n <- if (u < 0.02) sample(8190:8300, 1) else if (u < 0.25) sample(0:1, 1) else sample(0:40, 1)
   lens <- rep(n, length(kinds))
   if (two) lens[which(kinds %in% c("ss", "iv", "pt"))[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
-  args <- unname(do.call(c, Map(rand_operand, kinds, lens)))
+  parts <- Map(rand_operand, kinds, lens)
+  # the keys of a join follow the sizes of its two sides
+  if ("keys" %in% kinds) {
+    sides <- lens[kinds %in% c("ss", "iv", "pt")]
+    parts[[which(kinds == "keys")]] <- rand_keys(sides[1], sides[2])
+  }
+  args <- unname(do.call(c, parts))
   if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
   # mostly as many offsets and marks as the record has spans
   if (routine == "spanset_format_cpp" && runif(1) < 0.9) {

@@ -496,3 +496,115 @@ malformed_rows <- function(routine, n = 20) {
   rows
 }
 
+
+# Valid calls of `routine` with its operands at the edges: of size 0 or 1,
+# all missing or all empty, on either side. Joins take every pair of shapes
+# (they pair any sizes), with keys of two forms: ids shared by both sides,
+# and ids found on one side only; a side of size 0 has an empty key vector.
+# Element-wise routines take pairs whose sizes recycle. One list per call:
+# label, args, msg = NULL. `thin` keeps, for runs where every call is dear
+# (GC torture, valgrind), all operands of size 0, all of them empty (or
+# missing, where there is no empty), and for the joins one side of size 0
+# against one of size 1, the shape of a join with keys on one side only.
+edge_shapes <- function(kind) {
+  switch(kind, ss = , ss_s = , ss_e = c("zero", "one", "na", "empty"), iv = , rg = , pt = , txt = ,
+         tod = c("zero", "one", "na"), sched = c("zero", "one"), NULL)
+}
+
+edge_operand <- function(kind, shape, n) {
+  m <- switch(shape, zero = 0L, one = 1L, n)
+  if (kind %in% c("ss", "ss_s", "ss_e")) {
+    v <- if (shape %in% c("zero", "one")) valid_operand("ss", m) else
+      list(rep(if (shape == "na") NA_integer_ else 0L, m),
+           rep(list(if (shape == "na") NULL else numeric()), m),
+           rep(list(if (shape == "na") NULL else numeric()), m))
+    return(if (kind == "ss_s") v[-3] else if (kind == "ss_e") v[-2] else v)
+  }
+  v <- valid_operand(kind, m)
+  if (shape == "na") {
+    v[[1]][] <- NA
+    if (kind %in% c("iv", "rg")) v[[2]][] <- NA
+  }
+  v
+}
+
+edge_sizes <- function(shape, n) as.integer(switch(shape, zero = 0L, one = 1L, n))
+
+edge_calls <- function(routine, n = 6, thin = FALSE) {
+  kinds <- routine_kinds[[routine]]
+  ops <- which(vapply(kinds, function(k) !is.null(edge_shapes(k)), logical(1)))
+  if (!length(ops) || routine %in% names(fixed_strings)) return(list())
+  join <- grepl("_(locate|count|detect)_(overlaps|nearest)", routine)
+  combos <- if (length(ops) == 1) {
+    as.list(edge_shapes(kinds[ops]))
+  } else {
+    # the first operand against the last; any between them (the `to` of an
+    # elapsed time) takes the shape of the first
+    last <- ops[length(ops)]
+    grid <- expand.grid(a = edge_shapes(kinds[ops[1]]), b = edge_shapes(kinds[last]), stringsAsFactors = FALSE)
+    sa <- vapply(grid$a, edge_sizes, 1L, n = n)
+    sb <- vapply(grid$b, edge_sizes, 1L, n = n)
+    keep <- if (join) rep(TRUE, nrow(grid)) else sa == sb | sa == 1L | sb == 1L
+    Map(function(a, b) c(rep(a, length(ops) - 1), b), grid$a[keep], grid$b[keep])
+  }
+  if (thin) {
+    blank <- if ("empty" %in% edge_shapes(kinds[ops[1]])) "empty" else "na"
+    combos <- Filter(function(sh) all(sh == "zero") || all(sh == blank) ||
+                       (join && setequal(sh, c("zero", "one"))), combos)
+  }
+  key_forms <- if ("keys" %in% kinds) c("shared", "apart") else "none"
+  calls <- list()
+  for (shape in combos) {
+    sizes <- vapply(shape, edge_sizes, 1L, n = n)
+    # one size for the arguments that go with every element
+    common <- if (any(sizes == 0L)) 0L else max(sizes)
+    for (form in key_forms) {
+      parts <- lapply(seq_along(kinds), function(k) {
+        kind <- kinds[[k]]
+        at <- match(k, ops)
+        if (!is.na(at)) return(edge_operand(kind, shape[[at]], n))
+        switch(kind,
+          by = list(list(seq_len(common), integer())),
+          runs = list(rev(seq_len(common)), c(common, 0L)),
+          count = list(as.double(common)),
+          keys = if (form == "shared") {
+            list(rep(1:2, length.out = sizes[1]), rep(c(2L, 2L, 1L), length.out = sizes[2]), 3L)
+          } else {
+            list(rep(1L, sizes[1]), rep(2:3, length.out = sizes[2]), 3L)
+          },
+          key = list(rep(c(1L, 3L), length.out = sizes[1]), 3L),
+          fmt = , iso = NULL,
+          valid_operand(kind, common))
+      })
+      # offsets and marks go with the spans of the record before them
+      spans <- function() sum(parts[[ops[1]]][[1]], na.rm = TRUE)
+      for (k in which(kinds == "fmt")) {
+        s <- spans()
+        parts[[k]] <- list(rep(3600L, s), rep(0L, s), rep(FALSE, s), rep(TRUE, s), 80)
+      }
+      for (k in which(kinds == "iso")) parts[[k]] <- list(rep(3600L, spans()), rep(-18000L, spans()))
+      # the joins' choices cycle from call to call, so that each meets
+      # several shapes: directions of the nearest join, types (empty
+      # elements equal each other), bounds and `multiple` of the others
+      i <- length(calls)
+      choices <- if (grepl("nearest", routine)) {
+        list(c("any", "before", "after"), c("all", "first", "last", "any"))
+      } else if (join) {
+        list(c("any", "equals", "within", "contains", "starts"), c("[]", "()"), c("all", "first", "last", "any"))
+      }
+      strs <- which(kinds == "str")
+      for (q in seq_along(choices)) {
+        if (q <= length(strs)) parts[[strs[q]]] <- list(choices[[q]][i %% length(choices[[q]]) + 1])
+      }
+      # a gap is for "any" alone; the other types take an overlap
+      if ("tol" %in% kinds && !identical(parts[[strs[1]]], list("any"))) parts[[which(kinds == "tol")]] <- list(0, 60)
+      args <- do.call(c, parts)
+      if (grepl("unnest|start|end|points", routine)) {
+        args[vapply(args, identical, logical(1), "[]")] <- list("UTC")
+      }
+      label <- paste(routine, "edge", paste(shape, collapse = " x "), if (form != "none") paste("keys", form))
+      calls[[length(calls) + 1]] <- list(label = label, args = args, msg = NULL)
+    }
+  }
+  calls
+}

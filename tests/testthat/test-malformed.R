@@ -45,3 +45,15 @@ test_that("no routine changes its inputs, attributes included", {
     expect(identical(args, copies), paste(routine, "changed an input"))
   }
 })
+
+test_that("every routine takes operands of size 0 and 1, all missing or all empty, on either side", {
+  # Vectors of 17 values leave R's small-vector pools, so that an overread
+  # past the shapes of size 17 shows under a sanitizer too.
+  rows <- unlist(lapply(intersect(names(routine_kinds), registered()), edge_calls, n = 17), recursive = FALSE)
+  for (row in rows) {
+    copies <- unserialize(serialize(row$args, NULL))
+    err <- tryCatch({ do.call(cpp(sub(" .*", "", row$label)), row$args); NULL }, error = conditionMessage)
+    expect(is.null(err), sprintf("%s: %s", row$label, err))
+    expect(identical(row$args, copies), paste(row$label, "changed an input"))
+  }
+})
