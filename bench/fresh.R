@@ -153,15 +153,16 @@ measure <- function(code, size) {
 
 # Bytes per one-span element, two ways: object.size() of the vector, and what
 # R's allocator counts as used after building it (cons cells of 56 bytes,
-# vector cells of 8) minus before.
+# vector cells of 8) minus before, after a first small call has loaded and
+# compiled whatever the call needs.
 bytes_code <- function(build) paste(prelude,
   's <- as.double(sample.int(1e9, n, replace = TRUE)); e <- s + 1000
 used <- function() { g <- gc(FALSE); sum(g[, 1] * c(56, 8)) }', build,
-  'before <- used(); r <- make(); after <- used()
+  'invisible(make(1:10)); before <- used(); r <- make(seq_len(n)); after <- used()
 cat(as.numeric(utils::object.size(r)) / n, (after - before) / n, "\\n")', sep = "\n")
 bytes_sides <- list(
-  chronoset = 'suppressPackageStartupMessages(library(chronoset)); make <- function() spanset(utc(s), utc(e))',
-  ivs = 'suppressPackageStartupMessages(library(ivs)); make <- function() iv(s, e)'
+  chronoset = 'suppressPackageStartupMessages(library(chronoset)); make <- function(i) spanset(utc(s[i]), utc(e[i]))',
+  ivs = 'suppressPackageStartupMessages(library(ivs)); make <- function(i) iv(s[i], e[i])'
 )
 
 ok <- vapply(names(jobs), function(nm) agree(nm, jobs[[nm]]), logical(1))
