@@ -184,10 +184,11 @@ for (nm in names(jobs)) {
   med <- apply(res, c(2, 3), median)
   ratio_t <- median(res[, "chronoset", "s"] / res[, "peer", "s"])
   ratio_m <- median(res[, "chronoset", "kB"] / res[, "peer", "kB"])
-  net_t <- median((res[, "chronoset", "s"] - res[, "data", "s"]) /
-                  (res[, "peer", "s"] - res[, "data", "s"]))
-  net_m <- median((res[, "chronoset", "kB"] - res[, "data", "kB"]) /
-                  (res[, "peer", "kB"] - res[, "data", "kB"]))
+  # Net of the data-only process, from the medians; a peer whose own work is
+  # lost in the noise of R start (under 0.05 s) gives no time ratio.
+  net <- sweep(med[c("chronoset", "peer"), ], 2, med["data", ])
+  net_t <- if (net["peer", "s"] >= 0.05) net["chronoset", "s"] / net["peer", "s"] else NA
+  net_m <- if (net["peer", "kB"] > 1024) net["chronoset", "kB"] / net["peer", "kB"] else NA
   rows[[nm]] <- data.frame(
     job = job$title, peer = job$peer, size = format(size, scientific = TRUE),
     data_s = med["data", "s"], chronoset_s = med["chronoset", "s"], peer_s = med["peer", "s"],
@@ -202,9 +203,11 @@ tab <- do.call(rbind, rows)
 rownames(tab) <- NULL
 num <- vapply(tab, is.numeric, logical(1))
 tab[num] <- lapply(tab[num], round, 2)
+options(width = 250)
 print(tab, right = FALSE)
-cat("\n(medians over rounds; *_ratio = chronoset / peer per round, median; *_net = the same\n",
-    " with the data-only process subtracted from both sides; MB = peak resident set)\n", sep = "")
+cat("\n(medians over rounds; *_ratio = chronoset / peer per round, median; *_net = the\n",
+    " medians less the data-only median, chronoset / peer, NA where the peer's net is\n",
+    " under 0.05 s or 1 MB; MB = peak resident set)\n", sep = "")
 
 cat(sprintf("\nbytes per one-span element at n = %g (object.size / allocator count):\n", n))
 for (nm in names(bytes_sides)) {
