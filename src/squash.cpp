@@ -301,6 +301,16 @@ SEXP spanset_squash(const SpansetVectorView& view, bool na_rm, const Rule& rule)
   return squash_merge_impl(cand, total, rule);
 }
 
+// Groups given as runs of an order vector, with the rule for `gap`,
+// `at_least` and open or closed spans picked once for the call.
+template <class View>
+SEXP squash_runs(const View& view, const Integers& order, const Integers& runs, bool na_rm, double gap,
+                 double at_least, bool open) {
+  const RunGroups groups(order, runs, view.length());
+  return with_squash_rule(gap, at_least, open,
+                          [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+}
+
 }  // namespace
 
 // With the squash rule: spans up to `gap` apart join, and a piece is kept
@@ -409,10 +419,8 @@ Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::Integers size, chronoset::L
                                           chronoset::Integers runs, chronoset::Flag na_rm, double gap,
                                           double at_least, chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
-                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(SpansetVectorView(size, starts, ends, kSpanset), order, runs, na_rm, gap, at_least,
+                       !bounds.equals("[]"));
   }));
 }
 
@@ -424,9 +432,7 @@ Rcpp::List intvl_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Dou
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
-                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(view, order, runs, na_rm, gap, at_least, !bounds.equals("[]"));
   }));
 }
 
@@ -438,9 +444,7 @@ Rcpp::List range_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Dou
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, !bounds.equals("[]"),
-                            [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(view, order, runs, na_rm, gap, at_least, !bounds.equals("[]"));
   }));
 }
 
@@ -491,9 +495,7 @@ Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, chronoset::ListArg 
                                    chronoset::Flag na_rm, double gap = 0,
                               double at_least = 1) {
   return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(SpansetVectorView(size, starts, ends, kSpanset), order, runs, na_rm, gap, at_least, false);
   }));
 }
 
@@ -505,8 +507,7 @@ Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles sp
   return Rcpp::List(guarded([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(view, order, runs, na_rm, gap, at_least, false);
   }));
 }
 
@@ -518,8 +519,7 @@ Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles en
   return Rcpp::List(guarded([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
-    const RunGroups groups(order, runs, view.length());
-    return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
+    return squash_runs(view, order, runs, na_rm, gap, at_least, false);
   }));
 }
 
