@@ -23,6 +23,58 @@ Rcpp::List as_spanset_point_cpp(chronoset::Doubles x) {
   }));
 }
 
+// The same for the span-set class, in its compact layout: one-span elements
+// are written into two flat vectors, with nothing allocated per element.
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List as_spanset_intvl_rec_cpp(chronoset::Doubles start, chronoset::Doubles span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP { return as_spanset_impl(IntvlVectorView(start, span)); }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List as_spanset_range_rec_cpp(chronoset::Doubles start, chronoset::Doubles end) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP { return as_spanset_impl(RangeVectorView(start, end)); }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List as_spanset_point_rec_cpp(chronoset::Doubles x) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP { return as_spanset_impl(PointVectorView(x)); }));
+}
+
+namespace {
+
+// Every element copied as it is, in the layout of the call.
+SEXP relayout(const SpansetVectorView& view) {
+  const R_xlen_t n = view.length();
+  SpansetBuffer out(n, 0);
+  element_loop(n, [&](R_xlen_t i) {
+    const SetView e = view.element(i);
+    if (e.is_na) {
+      out.add_na_element();
+    } else {
+      out.add_set_element(e);
+    }
+    add_work(work_of(e));
+  });
+  return out.get_results();
+}
+
+}  // namespace
+
+// Between the two layouts of a span-set vector, for callers of the routines
+// that take and give the three-part record, and for vectors saved before the
+// class kept one-span elements flat. Either reads both layouts.
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_compact_cpp(chronoset::SpansetArg x) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP { return relayout(SpansetVectorView(x)); }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_record_cpp(chronoset::SpansetArg x) {
+  return Rcpp::List(guarded([&]() -> SEXP { return relayout(SpansetVectorView(x)); }));
+}
+
 // Positions (from 1) of the ranges whose start lies after their end, in
 // order. The routines read such a range swapped; the constructor users call
 // refuses it unless told otherwise, since a reversed span is more often a

@@ -731,55 +731,49 @@ SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringAr
 // ---- routines ---------------------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                                chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                                chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
-    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
+    return distance(SpansetVectorView(x, kSpansetX),
+                    SpansetVectorView(y, kSpansetY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                              chronoset::ListArg x_ends, chronoset::Doubles y_start,
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
                                               chronoset::Doubles y_span) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
-    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
+    return distance(SpansetVectorView(x, kSpansetX),
                     IntvlVectorView(y_start, y_span, kIntvlY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                              chronoset::Integers y_size, chronoset::ListArg y_starts,
-                                              chronoset::ListArg y_ends) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+                                              chronoset::SpansetArg y) {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
     return distance(IntvlVectorView(x_start, x_span, kIntvlX),
-                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+                    SpansetVectorView(y, kSpansetY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::DoubleVector intvl_intvl_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                             chronoset::Doubles y_start, chronoset::Doubles y_span) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
     return distance(IntvlVectorView(x_start, x_span, kIntvlX),
                     IntvlVectorView(y_start, y_span, kIntvlY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                              chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                              chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y,
                                               chronoset::StringArg direction,
                                               chronoset::Doubles max_distance,
                                               chronoset::StringArg multiple,
                                               chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return locate_nearest(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), direction,
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return locate_nearest(SpansetVectorView(x, kSpansetX),
+                          SpansetVectorView(y, kSpansetY), direction,
                           max_distance, multiple, keep_unmatched);
   }));
 }
@@ -787,14 +781,13 @@ Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chrono
 // Points as needles skip the span-set record an as-of join would otherwise
 // build for every one of them.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size,
-                                            chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::SpansetArg y,
                                             chronoset::StringArg direction,
                                             chronoset::Doubles max_distance,
                                             chronoset::StringArg multiple,
                                             chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return locate_nearest(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return locate_nearest(PointVectorView(x), SpansetVectorView(y, kSpansetY),
                           direction, max_distance, multiple, keep_unmatched);
   }));
 }
@@ -803,14 +796,14 @@ Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Int
 // j only when x_group[i] == y_group[j], both ids from 1 to n_groups.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_nearest_by_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple,
     chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     const KeyGroups keys =
         two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group, n_groups);
     return locate_nearest(x, y, direction, max_distance, multiple, keep_unmatched, keys);
@@ -819,13 +812,12 @@ Rcpp::List spanset_spanset_locate_nearest_by_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List point_spanset_locate_nearest_by_cpp(
-    chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts,
-    chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group,
+    chronoset::Doubles x, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group,
     chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance,
     chronoset::StringArg multiple, chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const PointVectorView needles(x);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+    const SpansetVectorView y(y_rec, kSpansetY);
     const KeyGroups keys =
         two_sided_keys(needles.length(), "x", y.length(), y.names.size, x_group, y_group, n_groups);
     return locate_nearest(needles, y, direction, max_distance, multiple, keep_unmatched, keys);
