@@ -154,8 +154,8 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
   }
   keep <- !identical(no_match, "drop")
   a <- operand(needles, "needles", join_kinds, call)
-  b <- join_operand(haystack, "haystack", call)
-  k <- join_keys(needles_by, haystack_by, a$n, length(b$size), call)
+  b <- nearest_haystack(haystack, call)
+  k <- join_keys(needles_by, haystack_by, a$n, b$n, call)
   res <- routine(if (a$kind == "point") {
     if (is.null(k)) {
       point_spanset_locate_nearest_cpp(a$args$x, b$rec,
@@ -180,6 +180,15 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
               class = c("chronoset_error_no_match", "chronoset_error"))
   }
   res
+}
+
+# The haystack as the routines take it: date-times as they are, read in
+# place as instants, anything else as a span-set record.
+nearest_haystack <- function(haystack, call) {
+  o <- operand(haystack, "haystack", join_kinds, call)
+  if (o$kind == "point") return(list(rec = o$args$x, n = o$n))
+  b <- join_operand(haystack, "haystack", call)
+  list(rec = b$rec, n = length(b$size))
 }
 
 # A distance limit in seconds, any form of a length of time, at least 0.

@@ -149,7 +149,8 @@ tzone_known <- function(tz) {
   if (nchar(tz, type = "bytes") >= 10000L) {
     return(FALSE)
   }
-  if (identical(tz, "") || isTRUE(known_tzones[[tz]])) {
+  # UTC is in every zone database; naming it is no reason to load one.
+  if (identical(tz, "") || identical(tz, "UTC") || isTRUE(known_tzones[[tz]])) {
     return(TRUE)
   }
   ok <- isTRUE(tzone_is_valid_cpp(tz))

@@ -84,6 +84,8 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
       na_id <- as.integer(width) + 1L
       off <- as.integer(lo - 1)
       shift <- function(k) {
+        # Ids from 1 already, the common case, go as they are.
+        if (off == 0L && !anyNA(k)) return(k)
         id <- k - off
         if (anyNA(k)) id[is.na(k)] <- na_id
         id

@@ -51,7 +51,14 @@ SEXP make_data_frame(const char* const* names, const SEXP* columns, int ncol, R_
 }
 
 SEXP SpansetBuffer::get_results() const {
-  if (compact) return make_compact_record(size, start1, end1, starts, ends);
+  if (compact) {
+    if (starts == R_NilValue) {
+      // Shared by both fields: R copies it before either is changed.
+      SEXP none = protect(Rf_allocVector(VECSXP, n_));
+      return make_compact_record(size, start1, end1, none, none);
+    }
+    return make_compact_record(size, start1, end1, starts, ends);
+  }
   return make_record(size, starts, ends);
 }
 

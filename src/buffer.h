@@ -24,6 +24,8 @@ namespace chronoset {
 // of its own: its span (NA for none) goes into the flat `start` and `end`
 // vectors and the lists hold NULL, so a million one-span results cost five R
 // vectors, not two million. Elements of two or more spans are lists in both.
+// The lists are made only when such an element comes; a result without one
+// has a single list of NULL for both fields.
 class SpansetBuffer {
  public:
   SEXP size;
@@ -35,6 +37,7 @@ class SpansetBuffer {
   double* flat_s;
   double* flat_e;
   long long count;
+  R_xlen_t n_;
   std::vector<double>& pending_starts;
   std::vector<double>& pending_ends;
   // Every empty element of a three-part record refers to this one
@@ -45,14 +48,15 @@ class SpansetBuffer {
 
   SpansetBuffer(long long n, int reserve)
       : size(protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(n)))),
-        starts(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
-        ends(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
+        starts(R_NilValue),
+        ends(R_NilValue),
         start1(R_NilValue),
         end1(R_NilValue),
         sizes(INTEGER(size)),
         flat_s(nullptr),
         flat_e(nullptr),
         count(0),
+        n_(static_cast<R_xlen_t>(n)),
         pending_starts(scratch<double>()),
         pending_ends(scratch<double>()),
         empty(R_NilValue),
@@ -63,6 +67,7 @@ class SpansetBuffer {
       flat_s = REAL(start1);
       flat_e = REAL(end1);
     } else {
+      make_lists();
       empty = protect(Rf_allocVector(REALSXP, 0));
     }
     pending_starts.reserve(reserve);
@@ -151,6 +156,7 @@ class SpansetBuffer {
         return;
       }
     }
+    if (starts == R_NilValue) make_lists();
     // Each new vector is stored in its list before the next allocation, so
     // it is reachable from a protected object whenever the collector runs.
     SEXP vs = Rf_allocVector(REALSXP, k);
@@ -167,14 +173,16 @@ class SpansetBuffer {
     if (used < opened) {
       sizes[i] = used;
       if (compact && used <= 1) {
-        if (used == 1 && opened > 1) {
-          flat_s[i] = REAL(VECTOR_ELT(starts, i))[0];
-          flat_e[i] = REAL(VECTOR_ELT(ends, i))[0];
-        } else if (used == 0) {
-          flat_s[i] = flat_e[i] = NA_REAL;
+        // Opened in the lists (more than one span) or flat (one).
+        if (opened > 1) {
+          if (used == 1) {
+            flat_s[i] = REAL(VECTOR_ELT(starts, i))[0];
+            flat_e[i] = REAL(VECTOR_ELT(ends, i))[0];
+          }
+          SET_VECTOR_ELT(starts, i, R_NilValue);
+          SET_VECTOR_ELT(ends, i, R_NilValue);
         }
-        SET_VECTOR_ELT(starts, i, R_NilValue);
-        SET_VECTOR_ELT(ends, i, R_NilValue);
+        if (used == 0) flat_s[i] = flat_e[i] = NA_REAL;
       } else if (used == 0) {
         SET_VECTOR_ELT(starts, i, empty);
         SET_VECTOR_ELT(ends, i, empty);
@@ -191,14 +199,21 @@ class SpansetBuffer {
   // An opened element that turns out missing.
   void close_element_na() {
     const R_xlen_t i = static_cast<R_xlen_t>(count);
-    SET_VECTOR_ELT(starts, i, R_NilValue);
-    SET_VECTOR_ELT(ends, i, R_NilValue);
+    if (starts != R_NilValue) {
+      SET_VECTOR_ELT(starts, i, R_NilValue);
+      SET_VECTOR_ELT(ends, i, R_NilValue);
+    }
     add_na_element();
   }
 
   SEXP get_results() const;
 
  private:
+  void make_lists() {
+    starts = protect(Rf_allocVector(VECSXP, n_));
+    ends = protect(Rf_allocVector(VECSXP, n_));
+  }
+
   static void shorten(SEXP list, R_xlen_t i, int used) {
     SEXP v = Rf_allocVector(REALSXP, used);
     std::memcpy(REAL(v), REAL(VECTOR_ELT(list, i)), sizeof(double) * used);

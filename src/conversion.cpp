@@ -1,5 +1,7 @@
 #include "conversion.h"
 
+#include <cmath>
+
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
@@ -36,9 +38,27 @@ Rcpp::List as_spanset_range_rec_cpp(chronoset::Doubles start, chronoset::Doubles
   return Rcpp::List(guarded_compact([&]() -> SEXP { return as_spanset_impl(RangeVectorView(start, end)); }));
 }
 
+// An instant starts and ends at the same time, so both flat fields are one
+// vector: a vector of points costs one double vector and its sizes.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List as_spanset_point_rec_cpp(chronoset::Doubles x) {
-  return Rcpp::List(guarded_compact([&]() -> SEXP { return as_spanset_impl(PointVectorView(x)); }));
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const PointVectorView view(x);
+    const R_xlen_t n = view.length();
+    SEXP size = protect(Rf_allocVector(INTSXP, n));
+    SEXP at = protect(Rf_allocVector(REALSXP, n));
+    SEXP none = protect(Rf_allocVector(VECSXP, n));
+    int* k = INTEGER(size);
+    double* t = REAL(at);
+    const double* p = view.points;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const bool na = std::isnan(p[i]);
+      k[i] = na ? NA_INTEGER : 1;
+      t[i] = na ? NA_REAL : p[i];
+    }
+    add_work(static_cast<std::size_t>(n));
+    return make_compact_record(size, at, at, none, none);
+  }));
 }
 
 namespace {

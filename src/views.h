@@ -255,12 +255,13 @@ class PointVectorView {
 
   const double* points;
   R_xlen_t n;
+  const char* name;
 
-  explicit PointVectorView(const Doubles& x) : points(x.data()), n(x.size()) {}
+  explicit PointVectorView(const Doubles& x) : points(x.data()), n(x.size()), name("x") {}
+  PointVectorView(const double* p, R_xlen_t len, const char* nm) : points(p), n(len), name(nm) {}
 
   R_xlen_t length() const { return n; }
-  // Points only ever come as the `x` operand.
-  const char* length_name() const { return "x"; }
+  const char* length_name() const { return name; }
   int size(R_xlen_t i) const { return std::isnan(points[i]) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const {
     const double p = points[i];

@@ -260,7 +260,11 @@ operand_prefixes <- function(routine, kinds) {
 }
 
 # Rows for one routine: list(label, args, message or NULL for "any error").
-malformed_rows <- function(routine, n = 20) {
+# `thin` keeps, of the rows for a record operand, one of each kind of check
+# (its shape, a part that is converted, a list's length, an element in two
+# places, a flat field that disagrees): every routine reads its records
+# through the same view, whose every check the full rows cover.
+malformed_rows <- function(routine, n = 20, thin = FALSE) {
   kinds <- routine_kinds[[routine]]
   parts <- lapply(kinds, valid_operand, n = n)
   prefixes <- operand_prefixes(routine, kinds)
@@ -292,11 +296,13 @@ malformed_rows <- function(routine, n = 20) {
     if (kind == "rec") {
       r <- v[[1]]
       size <- nm[1]
-      put <- function(label, rec, msg) add(label, k, list(rec), msg)
+      keep <- c("record not a list", "size of type character", "three parts, element of type character",
+                paste(nm[2], c("shorter than size", "one span in both places")), paste(nm[4], "NA for one span"))
+      put <- function(label, rec, msg) if (!thin || label %in% keep) add(label, k, list(rec), msg)
       whole <- if (prefixes[[op]] == "y_") "y" else "x"
       shape <- sprintf(paste0("`%s` must be a span-set record: a list of the fields size, start, end, starts ",
                               "and ends, or of size, starts and ends."), whole)
-      put("record not a list", r$start, shape)
+      put("record not a list", as.character(r$start), shape)
       put("record unnamed", unname(r), shape)
       put("record fields reordered", r[c(2, 1, 3, 4, 5)], shape)
       # the three parts are a record too: only their checks are repeated
