@@ -229,7 +229,8 @@ interval_tzone <- function(x) {
 # A span set goes to the routines as its record, one argument, in whichever
 # layout it has.
 spanset_operand <- function(x) {
-  list(kind = "spanset", args = list(rec = x, size = vctrs::field(x, "size")), n = vctrs::vec_size(x), tzone = spanset_tzone(x))
+  list(kind = "spanset", args = list(rec = x, size = vctrs::field(x, "size")), n = vctrs::vec_size(x),
+       tzone = spanset_tzone(x))
 }
 
 # A lubridate Interval is a signed length in seconds with a "start" slot. The
