@@ -21,6 +21,18 @@ spanset_points_cpp <- function(size, starts, tzone) {
     .Call(`_chronoset_spanset_points_cpp`, size, starts, tzone)
 }
 
+spanset_points_rec_cpp <- function(x, tzone) {
+    .Call(`_chronoset_spanset_points_rec_cpp`, x, tzone)
+}
+
+spanset_start_rec_cpp <- function(x, tzone) {
+    .Call(`_chronoset_spanset_start_rec_cpp`, x, tzone)
+}
+
+spanset_end_rec_cpp <- function(x, tzone) {
+    .Call(`_chronoset_spanset_end_rec_cpp`, x, tzone)
+}
+
 spanset_length_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_length_cpp`, size, starts, ends)
 }
@@ -29,12 +41,20 @@ spanset_lengths_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_lengths_cpp`, size, starts, ends)
 }
 
-point_spanset_advance_cpp <- function(x, y_size, y_starts, y_ends, by, bounds) {
-    .Call(`_chronoset_point_spanset_advance_cpp`, x, y_size, y_starts, y_ends, by, bounds)
+spanset_length_rec_cpp <- function(x) {
+    .Call(`_chronoset_spanset_length_rec_cpp`, x)
 }
 
-point_spanset_elapsed_cpp <- function(from, to, size, starts, ends) {
-    .Call(`_chronoset_point_spanset_elapsed_cpp`, from, to, size, starts, ends)
+spanset_lengths_rec_cpp <- function(x) {
+    .Call(`_chronoset_spanset_lengths_rec_cpp`, x)
+}
+
+point_spanset_advance_cpp <- function(x, y, by, bounds) {
+    .Call(`_chronoset_point_spanset_advance_cpp`, x, y, by, bounds)
+}
+
+point_spanset_elapsed_cpp <- function(from, to, x) {
+    .Call(`_chronoset_point_spanset_elapsed_cpp`, from, to, x)
 }
 
 time_of_day_cpp <- function(x, arg) {
@@ -45,8 +65,8 @@ span_recurring_cpp <- function(from, to, start, end, days, size, tzone, nonexist
     .Call(`_chronoset_span_recurring_cpp`, from, to, start, end, days, size, tzone, nonexistent, ambiguous, except)
 }
 
-spanset_by_period_cpp <- function(size, starts, ends, tzone, unit, step, week_start) {
-    .Call(`_chronoset_spanset_by_period_cpp`, size, starts, ends, tzone, unit, step, week_start)
+spanset_by_period_cpp <- function(x_rec, tzone, unit, step, week_start) {
+    .Call(`_chronoset_spanset_by_period_cpp`, x_rec, tzone, unit, step, week_start)
 }
 
 as_spanset_intvl_cpp <- function(start, span) {
@@ -61,152 +81,172 @@ as_spanset_point_cpp <- function(x) {
     .Call(`_chronoset_as_spanset_point_cpp`, x)
 }
 
+as_spanset_intvl_rec_cpp <- function(start, span) {
+    .Call(`_chronoset_as_spanset_intvl_rec_cpp`, start, span)
+}
+
+as_spanset_range_rec_cpp <- function(start, end) {
+    .Call(`_chronoset_as_spanset_range_rec_cpp`, start, end)
+}
+
+as_spanset_point_rec_cpp <- function(x) {
+    .Call(`_chronoset_as_spanset_point_rec_cpp`, x)
+}
+
+spanset_compact_cpp <- function(x) {
+    .Call(`_chronoset_spanset_compact_cpp`, x)
+}
+
+spanset_record_cpp <- function(x) {
+    .Call(`_chronoset_spanset_record_cpp`, x)
+}
+
 range_reversed_cpp <- function(start, end) {
     .Call(`_chronoset_range_reversed_cpp`, start, end)
 }
 
-spanset_format_cpp <- function(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width) {
-    .Call(`_chronoset_spanset_format_cpp`, size, starts, ends, start_offset, end_offset, start_marked, end_marked, width)
+spanset_format_cpp <- function(x, start_offset, end_offset, start_marked, end_marked, width) {
+    .Call(`_chronoset_spanset_format_cpp`, x, start_offset, end_offset, start_marked, end_marked, width)
 }
 
-spanset_iso_cpp <- function(size, starts, ends, start_offset, end_offset, utc) {
-    .Call(`_chronoset_spanset_iso_cpp`, size, starts, ends, start_offset, end_offset, utc)
+spanset_iso_cpp <- function(x, start_offset, end_offset, utc) {
+    .Call(`_chronoset_spanset_iso_cpp`, x, start_offset, end_offset, utc)
 }
 
-spanset_pg_cpp <- function(size, starts, ends, start_offset, end_offset) {
-    .Call(`_chronoset_spanset_pg_cpp`, size, starts, ends, start_offset, end_offset)
+spanset_pg_cpp <- function(x, start_offset, end_offset) {
+    .Call(`_chronoset_spanset_pg_cpp`, x, start_offset, end_offset)
 }
 
-spanset_identify_cpp <- function(size, starts, ends, gap) {
-    .Call(`_chronoset_spanset_identify_cpp`, size, starts, ends, gap)
+spanset_identify_cpp <- function(x, gap) {
+    .Call(`_chronoset_spanset_identify_cpp`, x, gap)
 }
 
 point_identify_cpp <- function(x, gap) {
     .Call(`_chronoset_point_identify_cpp`, x, gap)
 }
 
-spanset_identify_runs_cpp <- function(size, starts, ends, order, runs, gap) {
-    .Call(`_chronoset_spanset_identify_runs_cpp`, size, starts, ends, order, runs, gap)
+spanset_identify_runs_cpp <- function(x, order, runs, gap) {
+    .Call(`_chronoset_spanset_identify_runs_cpp`, x, order, runs, gap)
 }
 
 point_identify_runs_cpp <- function(x, order, runs, gap) {
     .Call(`_chronoset_point_identify_runs_cpp`, x, order, runs, gap)
 }
 
-spanset_spanset_distance_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_spanset_spanset_distance_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+spanset_spanset_distance_cpp <- function(x, y) {
+    .Call(`_chronoset_spanset_spanset_distance_cpp`, x, y)
 }
 
-spanset_intvl_distance_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
-    .Call(`_chronoset_spanset_intvl_distance_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+spanset_intvl_distance_cpp <- function(x, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_distance_cpp`, x, y_start, y_span)
 }
 
-intvl_spanset_distance_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_intvl_spanset_distance_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+intvl_spanset_distance_cpp <- function(x_start, x_span, y) {
+    .Call(`_chronoset_intvl_spanset_distance_cpp`, x_start, x_span, y)
 }
 
 intvl_intvl_distance_cpp <- function(x_start, x_span, y_start, y_span) {
     .Call(`_chronoset_intvl_intvl_distance_cpp`, x_start, x_span, y_start, y_span)
 }
 
-spanset_spanset_locate_nearest_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
-    .Call(`_chronoset_spanset_spanset_locate_nearest_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+spanset_spanset_locate_nearest_cpp <- function(x, y, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_nearest_cpp`, x, y, direction, max_distance, multiple, keep_unmatched)
 }
 
-point_spanset_locate_nearest_cpp <- function(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched) {
-    .Call(`_chronoset_point_spanset_locate_nearest_cpp`, x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched)
+point_spanset_locate_nearest_cpp <- function(x, y, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_point_spanset_locate_nearest_cpp`, x, y, direction, max_distance, multiple, keep_unmatched)
 }
 
-spanset_spanset_locate_nearest_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
-    .Call(`_chronoset_spanset_spanset_locate_nearest_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
+spanset_spanset_locate_nearest_by_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_nearest_by_cpp`, x_rec, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
 }
 
-point_spanset_locate_nearest_by_cpp <- function(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
-    .Call(`_chronoset_point_spanset_locate_nearest_by_cpp`, x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
+point_spanset_locate_nearest_by_cpp <- function(x, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched) {
+    .Call(`_chronoset_point_spanset_locate_nearest_by_cpp`, x, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched)
 }
 
-spanset_rank_cpp <- function(size, starts, ends) {
-    .Call(`_chronoset_spanset_rank_cpp`, size, starts, ends)
+spanset_rank_cpp <- function(x) {
+    .Call(`_chronoset_spanset_rank_cpp`, x)
 }
 
-spanset_key_cpp <- function(size, starts, ends) {
-    .Call(`_chronoset_spanset_key_cpp`, size, starts, ends)
+spanset_key_cpp <- function(x) {
+    .Call(`_chronoset_spanset_key_cpp`, x)
 }
 
-spanset_spanset_locate_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched) {
-    .Call(`_chronoset_spanset_spanset_locate_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched)
+spanset_spanset_locate_overlaps_cpp <- function(x_rec, y_rec, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_cpp`, x_rec, y_rec, type, bounds, multiple, keep_unmatched)
 }
 
-spanset_spanset_count_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds) {
-    .Call(`_chronoset_spanset_spanset_count_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds)
+spanset_spanset_count_overlaps_cpp <- function(x_rec, y_rec, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_cpp`, x_rec, y_rec, type, bounds)
 }
 
-spanset_spanset_detect_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds) {
-    .Call(`_chronoset_spanset_spanset_detect_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds)
+spanset_spanset_detect_overlaps_cpp <- function(x_rec, y_rec, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_cpp`, x_rec, y_rec, type, bounds)
 }
 
-spanset_spanset_locate_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched) {
-    .Call(`_chronoset_spanset_spanset_locate_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched)
+spanset_spanset_locate_overlaps_by_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_by_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched)
 }
 
-spanset_spanset_count_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds) {
-    .Call(`_chronoset_spanset_spanset_count_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds)
+spanset_spanset_count_overlaps_by_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_by_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds)
 }
 
-spanset_spanset_detect_overlaps_by_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds) {
-    .Call(`_chronoset_spanset_spanset_detect_overlaps_by_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds)
+spanset_spanset_detect_overlaps_by_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_by_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds)
 }
 
-spanset_locate_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched) {
-    .Call(`_chronoset_spanset_locate_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched)
+spanset_locate_overlaps_self_cpp <- function(x_rec, group, n_groups, type, bounds, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_locate_overlaps_self_cpp`, x_rec, group, n_groups, type, bounds, multiple, keep_unmatched)
 }
 
-spanset_count_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds) {
-    .Call(`_chronoset_spanset_count_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds)
+spanset_count_overlaps_self_cpp <- function(x_rec, group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_count_overlaps_self_cpp`, x_rec, group, n_groups, type, bounds)
 }
 
-spanset_detect_overlaps_self_cpp <- function(size, starts, ends, group, n_groups, type, bounds) {
-    .Call(`_chronoset_spanset_detect_overlaps_self_cpp`, size, starts, ends, group, n_groups, type, bounds)
+spanset_detect_overlaps_self_cpp <- function(x_rec, group, n_groups, type, bounds) {
+    .Call(`_chronoset_spanset_detect_overlaps_self_cpp`, x_rec, group, n_groups, type, bounds)
 }
 
-spanset_splits_cpp <- function(size, starts, ends, bounds) {
-    .Call(`_chronoset_spanset_splits_cpp`, size, starts, ends, bounds)
+spanset_splits_cpp <- function(x, bounds) {
+    .Call(`_chronoset_spanset_splits_cpp`, x, bounds)
 }
 
-spanset_coverage_cpp <- function(size, starts, ends, bounds, tzone) {
-    .Call(`_chronoset_spanset_coverage_cpp`, size, starts, ends, bounds, tzone)
+spanset_coverage_cpp <- function(x, bounds, tzone) {
+    .Call(`_chronoset_spanset_coverage_cpp`, x, bounds, tzone)
 }
 
-spanset_splits_runs_cpp <- function(size, starts, ends, order, runs, bounds) {
-    .Call(`_chronoset_spanset_splits_runs_cpp`, size, starts, ends, order, runs, bounds)
+spanset_splits_runs_cpp <- function(x, order, runs, bounds) {
+    .Call(`_chronoset_spanset_splits_runs_cpp`, x, order, runs, bounds)
 }
 
-spanset_coverage_runs_cpp <- function(size, starts, ends, order, runs, bounds, tzone) {
-    .Call(`_chronoset_spanset_coverage_runs_cpp`, size, starts, ends, order, runs, bounds, tzone)
+spanset_coverage_runs_cpp <- function(x, order, runs, bounds, tzone) {
+    .Call(`_chronoset_spanset_coverage_runs_cpp`, x, order, runs, bounds, tzone)
 }
 
-spanset_spanset_locate_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_spanset_locate_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+spanset_spanset_locate_overlaps_tol_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_locate_overlaps_tol_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
 }
 
-spanset_spanset_count_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_spanset_count_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+spanset_spanset_count_overlaps_tol_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_count_overlaps_tol_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
 }
 
-spanset_spanset_detect_overlaps_tol_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_spanset_detect_overlaps_tol_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
+spanset_spanset_detect_overlaps_tol_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_spanset_detect_overlaps_tol_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap)
 }
 
-spanset_locate_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_locate_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
+spanset_locate_overlaps_self_tol_cpp <- function(x_rec, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_locate_overlaps_self_tol_cpp`, x_rec, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap)
 }
 
-spanset_count_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_count_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
+spanset_count_overlaps_self_tol_cpp <- function(x_rec, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_count_overlaps_self_tol_cpp`, x_rec, group, n_groups, type, bounds, max_gap, min_overlap)
 }
 
-spanset_detect_overlaps_self_tol_cpp <- function(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap) {
-    .Call(`_chronoset_spanset_detect_overlaps_self_tol_cpp`, size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap)
+spanset_detect_overlaps_self_tol_cpp <- function(x_rec, group, n_groups, type, bounds, max_gap, min_overlap) {
+    .Call(`_chronoset_spanset_detect_overlaps_self_tol_cpp`, x_rec, group, n_groups, type, bounds, max_gap, min_overlap)
 }
 
 spanset_parse_cpp <- function(x, arg_name) {
@@ -225,12 +265,24 @@ spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_start
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }
 
+spanset_spanset_within_rec_cpp <- function(x, y, bounds) {
+    .Call(`_chronoset_spanset_spanset_within_rec_cpp`, x, y, bounds)
+}
+
 spanset_intvl_within_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
     .Call(`_chronoset_spanset_intvl_within_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
 }
 
+spanset_intvl_within_rec_cpp <- function(x, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_within_rec_cpp`, x, y_start, y_span, bounds)
+}
+
 intvl_spanset_within_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_intvl_spanset_within_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+}
+
+intvl_spanset_within_rec_cpp <- function(x_start, x_span, y, bounds) {
+    .Call(`_chronoset_intvl_spanset_within_rec_cpp`, x_start, x_span, y, bounds)
 }
 
 intvl_intvl_within_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
@@ -241,6 +293,10 @@ point_spanset_within_cpp <- function(x, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_point_spanset_within_cpp`, x, y_size, y_starts, y_ends, bounds)
 }
 
+point_spanset_within_rec_cpp <- function(x, y, bounds) {
+    .Call(`_chronoset_point_spanset_within_rec_cpp`, x, y, bounds)
+}
+
 point_intvl_within_cpp <- function(x, y_start, y_span, bounds) {
     .Call(`_chronoset_point_intvl_within_cpp`, x, y_start, y_span, bounds)
 }
@@ -249,20 +305,32 @@ spanset_spanset_overlaps_cpp <- function(x_size, x_starts, x_ends, y_size, y_sta
     .Call(`_chronoset_spanset_spanset_overlaps_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }
 
+spanset_spanset_overlaps_rec_cpp <- function(x, y, bounds) {
+    .Call(`_chronoset_spanset_spanset_overlaps_rec_cpp`, x, y, bounds)
+}
+
 spanset_intvl_overlaps_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
     .Call(`_chronoset_spanset_intvl_overlaps_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+}
+
+spanset_intvl_overlaps_rec_cpp <- function(x, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_overlaps_rec_cpp`, x, y_start, y_span, bounds)
 }
 
 intvl_spanset_overlaps_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_intvl_spanset_overlaps_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
 }
 
+intvl_spanset_overlaps_rec_cpp <- function(x_start, x_span, y, bounds) {
+    .Call(`_chronoset_intvl_spanset_overlaps_rec_cpp`, x_start, x_span, y, bounds)
+}
+
 intvl_intvl_overlaps_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
     .Call(`_chronoset_intvl_intvl_overlaps_cpp`, x_start, x_span, y_start, y_span, bounds)
 }
 
-spanset_pad_cpp <- function(size, starts, ends, before, after) {
-    .Call(`_chronoset_spanset_pad_cpp`, size, starts, ends, before, after)
+spanset_pad_cpp <- function(x, before, after) {
+    .Call(`_chronoset_spanset_pad_cpp`, x, before, after)
 }
 
 intvl_pad_cpp <- function(start, span, before, after) {
@@ -273,8 +341,8 @@ point_pad_cpp <- function(x, before, after) {
     .Call(`_chronoset_point_pad_cpp`, x, before, after)
 }
 
-spanset_filter_cpp <- function(size, starts, ends, min_length, max_length) {
-    .Call(`_chronoset_spanset_filter_cpp`, size, starts, ends, min_length, max_length)
+spanset_filter_cpp <- function(x, min_length, max_length) {
+    .Call(`_chronoset_spanset_filter_cpp`, x, min_length, max_length)
 }
 
 intvl_filter_cpp <- function(start, span, min_length, max_length) {
@@ -301,6 +369,10 @@ intvl_intvl_union_cpp <- function(x_start, x_span, y_start, y_span) {
     .Call(`_chronoset_intvl_intvl_union_cpp`, x_start, x_span, y_start, y_span)
 }
 
+intvl_intvl_union_rec_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_union_rec_cpp`, x_start, x_span, y_start, y_span)
+}
+
 spanset_spanset_intersect_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_intersect_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }
@@ -315,6 +387,10 @@ intvl_spanset_intersect_cpp <- function(x_start, x_span, y_size, y_starts, y_end
 
 intvl_intvl_intersect_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
     .Call(`_chronoset_intvl_intvl_intersect_cpp`, x_start, x_span, y_start, y_span, bounds)
+}
+
+intvl_intvl_intersect_rec_cpp <- function(x_start, x_span, y_start, y_span, bounds) {
+    .Call(`_chronoset_intvl_intvl_intersect_rec_cpp`, x_start, x_span, y_start, y_span, bounds)
 }
 
 spanset_spanset_setdiff_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
@@ -333,12 +409,20 @@ intvl_intvl_setdiff_cpp <- function(x_start, x_span, y_start, y_span) {
     .Call(`_chronoset_intvl_intvl_setdiff_cpp`, x_start, x_span, y_start, y_span)
 }
 
+intvl_intvl_setdiff_rec_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_setdiff_rec_cpp`, x_start, x_span, y_start, y_span)
+}
+
 spanset_complement_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_complement_cpp`, size, starts, ends)
 }
 
 intvl_complement_cpp <- function(start, span) {
     .Call(`_chronoset_intvl_complement_cpp`, start, span)
+}
+
+intvl_complement_rec_cpp <- function(start, span) {
+    .Call(`_chronoset_intvl_complement_rec_cpp`, start, span)
 }
 
 spanset_invert_cpp <- function(size, starts, ends, on_hole) {
@@ -349,6 +433,10 @@ intvl_invert_cpp <- function(start, span, on_hole) {
     .Call(`_chronoset_intvl_invert_cpp`, start, span, on_hole)
 }
 
+intvl_invert_rec_cpp <- function(start, span, on_hole) {
+    .Call(`_chronoset_intvl_invert_rec_cpp`, start, span, on_hole)
+}
+
 spanset_sift_cpp <- function(size, starts, ends) {
     .Call(`_chronoset_spanset_sift_cpp`, size, starts, ends)
 }
@@ -357,64 +445,68 @@ intvl_sift_cpp <- function(start, span) {
     .Call(`_chronoset_intvl_sift_cpp`, start, span)
 }
 
-spanset_spanset_union_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_spanset_spanset_union_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+intvl_sift_rec_cpp <- function(start, span) {
+    .Call(`_chronoset_intvl_sift_rec_cpp`, start, span)
 }
 
-spanset_intvl_union_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
-    .Call(`_chronoset_spanset_intvl_union_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+spanset_spanset_union_exact_cpp <- function(x, y) {
+    .Call(`_chronoset_spanset_spanset_union_exact_cpp`, x, y)
 }
 
-intvl_spanset_union_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_intvl_spanset_union_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+spanset_intvl_union_exact_cpp <- function(x, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_union_exact_cpp`, x, y_start, y_span)
 }
 
-spanset_spanset_intersect_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
-    .Call(`_chronoset_spanset_spanset_intersect_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
+intvl_spanset_union_exact_cpp <- function(x_start, x_span, y) {
+    .Call(`_chronoset_intvl_spanset_union_exact_cpp`, x_start, x_span, y)
 }
 
-spanset_intvl_intersect_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span, bounds) {
-    .Call(`_chronoset_spanset_intvl_intersect_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span, bounds)
+spanset_spanset_intersect_exact_cpp <- function(x, y, bounds) {
+    .Call(`_chronoset_spanset_spanset_intersect_exact_cpp`, x, y, bounds)
 }
 
-intvl_spanset_intersect_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends, bounds) {
-    .Call(`_chronoset_intvl_spanset_intersect_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends, bounds)
+spanset_intvl_intersect_exact_cpp <- function(x, y_start, y_span, bounds) {
+    .Call(`_chronoset_spanset_intvl_intersect_exact_cpp`, x, y_start, y_span, bounds)
 }
 
-spanset_spanset_setdiff_exact_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_spanset_spanset_setdiff_exact_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
+intvl_spanset_intersect_exact_cpp <- function(x_start, x_span, y, bounds) {
+    .Call(`_chronoset_intvl_spanset_intersect_exact_cpp`, x_start, x_span, y, bounds)
 }
 
-spanset_intvl_setdiff_exact_cpp <- function(x_size, x_starts, x_ends, y_start, y_span) {
-    .Call(`_chronoset_spanset_intvl_setdiff_exact_cpp`, x_size, x_starts, x_ends, y_start, y_span)
+spanset_spanset_setdiff_exact_cpp <- function(x, y) {
+    .Call(`_chronoset_spanset_spanset_setdiff_exact_cpp`, x, y)
 }
 
-intvl_spanset_setdiff_exact_cpp <- function(x_start, x_span, y_size, y_starts, y_ends) {
-    .Call(`_chronoset_intvl_spanset_setdiff_exact_cpp`, x_start, x_span, y_size, y_starts, y_ends)
+spanset_intvl_setdiff_exact_cpp <- function(x, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_setdiff_exact_cpp`, x, y_start, y_span)
 }
 
-spanset_complement_exact_cpp <- function(size, starts, ends) {
-    .Call(`_chronoset_spanset_complement_exact_cpp`, size, starts, ends)
+intvl_spanset_setdiff_exact_cpp <- function(x_start, x_span, y) {
+    .Call(`_chronoset_intvl_spanset_setdiff_exact_cpp`, x_start, x_span, y)
 }
 
-spanset_invert_exact_cpp <- function(size, starts, ends, on_hole) {
-    .Call(`_chronoset_spanset_invert_exact_cpp`, size, starts, ends, on_hole)
+spanset_complement_exact_cpp <- function(x) {
+    .Call(`_chronoset_spanset_complement_exact_cpp`, x)
 }
 
-spanset_sift_exact_cpp <- function(size, starts, ends) {
-    .Call(`_chronoset_spanset_sift_exact_cpp`, size, starts, ends)
+spanset_invert_exact_cpp <- function(x, on_hole) {
+    .Call(`_chronoset_spanset_invert_exact_cpp`, x, on_hole)
 }
 
-spanset_shift_cpp <- function(size, starts, ends, by) {
-    .Call(`_chronoset_spanset_shift_cpp`, size, starts, ends, by)
+spanset_sift_exact_cpp <- function(x) {
+    .Call(`_chronoset_spanset_sift_exact_cpp`, x)
+}
+
+spanset_shift_cpp <- function(x, by) {
+    .Call(`_chronoset_spanset_shift_cpp`, x, by)
 }
 
 intvl_shift_cpp <- function(start, span, by) {
     .Call(`_chronoset_intvl_shift_cpp`, start, span, by)
 }
 
-spanset_squash_rule_cpp <- function(size, starts, ends, na_rm, gap, at_least) {
-    .Call(`_chronoset_spanset_squash_rule_cpp`, size, starts, ends, na_rm, gap, at_least)
+spanset_squash_rule_cpp <- function(x, na_rm, gap, at_least) {
+    .Call(`_chronoset_spanset_squash_rule_cpp`, x, na_rm, gap, at_least)
 }
 
 intvl_squash_rule_cpp <- function(start, span, na_rm, gap, at_least) {
@@ -425,8 +517,8 @@ range_squash_rule_cpp <- function(start, end, na_rm, gap, at_least) {
     .Call(`_chronoset_range_squash_rule_cpp`, start, end, na_rm, gap, at_least)
 }
 
-spanset_squash_by_rule_cpp <- function(size, starts, ends, by, na_rm, gap, at_least) {
-    .Call(`_chronoset_spanset_squash_by_rule_cpp`, size, starts, ends, by, na_rm, gap, at_least)
+spanset_squash_by_rule_cpp <- function(x, by, na_rm, gap, at_least) {
+    .Call(`_chronoset_spanset_squash_by_rule_cpp`, x, by, na_rm, gap, at_least)
 }
 
 intvl_squash_by_rule_cpp <- function(start, span, by, na_rm, gap, at_least) {
@@ -437,8 +529,8 @@ range_squash_by_rule_cpp <- function(start, end, by, na_rm, gap, at_least) {
     .Call(`_chronoset_range_squash_by_rule_cpp`, start, end, by, na_rm, gap, at_least)
 }
 
-spanset_squash_bounds_cpp <- function(size, starts, ends, na_rm, gap, at_least, bounds) {
-    .Call(`_chronoset_spanset_squash_bounds_cpp`, size, starts, ends, na_rm, gap, at_least, bounds)
+spanset_squash_bounds_cpp <- function(x, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_spanset_squash_bounds_cpp`, x, na_rm, gap, at_least, bounds)
 }
 
 intvl_squash_bounds_cpp <- function(start, span, na_rm, gap, at_least, bounds) {
@@ -449,8 +541,8 @@ range_squash_bounds_cpp <- function(start, end, na_rm, gap, at_least, bounds) {
     .Call(`_chronoset_range_squash_bounds_cpp`, start, end, na_rm, gap, at_least, bounds)
 }
 
-spanset_squash_runs_bounds_cpp <- function(size, starts, ends, order, runs, na_rm, gap, at_least, bounds) {
-    .Call(`_chronoset_spanset_squash_runs_bounds_cpp`, size, starts, ends, order, runs, na_rm, gap, at_least, bounds)
+spanset_squash_runs_bounds_cpp <- function(x, order, runs, na_rm, gap, at_least, bounds) {
+    .Call(`_chronoset_spanset_squash_runs_bounds_cpp`, x, order, runs, na_rm, gap, at_least, bounds)
 }
 
 intvl_squash_runs_bounds_cpp <- function(start, span, order, runs, na_rm, gap, at_least, bounds) {
@@ -485,8 +577,8 @@ range_squash_by_cpp <- function(start, end, by, na_rm) {
     .Call(`_chronoset_range_squash_by_cpp`, start, end, by, na_rm)
 }
 
-spanset_squash_runs_cpp <- function(size, starts, ends, order, runs, na_rm, gap = 0, at_least = 1) {
-    .Call(`_chronoset_spanset_squash_runs_cpp`, size, starts, ends, order, runs, na_rm, gap, at_least)
+spanset_squash_runs_cpp <- function(x, order, runs, na_rm, gap = 0, at_least = 1) {
+    .Call(`_chronoset_spanset_squash_runs_cpp`, x, order, runs, na_rm, gap, at_least)
 }
 
 intvl_squash_runs_cpp <- function(start, span, order, runs, na_rm, gap = 0, at_least = 1) {
@@ -507,6 +599,10 @@ tzone_is_valid_cpp <- function(tzone) {
 
 spanset_unnest_cpp <- function(size, starts, ends, tzone, on_empty, with_size) {
     .Call(`_chronoset_spanset_unnest_cpp`, size, starts, ends, tzone, on_empty, with_size)
+}
+
+spanset_unnest_rec_cpp <- function(x, tzone, on_empty, with_size) {
+    .Call(`_chronoset_spanset_unnest_rec_cpp`, x, tzone, on_empty, with_size)
 }
 
 intvl_unnest_cpp <- function(start, span, tzone, on_empty, with_size) {

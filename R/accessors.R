@@ -20,7 +20,7 @@ span_start <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   routine(switch(o$kind,
-    spanset = spanset_start_cpp(a$size, a$starts, o$tzone),
+    spanset = spanset_start_rec_cpp(a$rec, o$tzone),
     intvl = intvl_start_cpp(a$start, a$span, o$tzone)
   ), environment())
 }
@@ -33,7 +33,7 @@ span_end <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   routine(switch(o$kind,
-    spanset = spanset_end_cpp(a$size, a$ends, o$tzone),
+    spanset = spanset_end_rec_cpp(a$rec, o$tzone),
     intvl = intvl_end_cpp(a$start, a$span, o$tzone)
   ), environment())
 }
@@ -63,7 +63,7 @@ spanset_only <- function(x, call) {
 #' span_points(arrivals)
 span_points <- function(x) {
   o <- spanset_only(x, environment())
-  routine(spanset_points_cpp(o$args$size, o$args$starts, o$tzone), environment())
+  routine(spanset_points_rec_cpp(o$args$rec, o$tzone), environment())
 }
 
 #' Lengths of each element
@@ -91,7 +91,7 @@ span_points <- function(x) {
 span_length <- function(x) {
   o <- spanset_only(x, environment())
   a <- o$args
-  routine(spanset_length_cpp(a$size, a$starts, a$ends), environment())
+  routine(spanset_length_rec_cpp(a$rec), environment())
 }
 
 #' @rdname span_length
@@ -101,7 +101,7 @@ span_length <- function(x) {
 span_lengths <- function(x) {
   o <- spanset_only(x, environment())
   a <- o$args
-  routine(spanset_lengths_cpp(a$size, a$starts, a$ends), environment())
+  routine(spanset_lengths_rec_cpp(a$rec), environment())
 }
 
 #' @rdname span_length
@@ -169,7 +169,7 @@ span_unnest <- function(x, on_empty = "keep", with_size = FALSE) {
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   df <- routine(switch(o$kind,
-    spanset = spanset_unnest_cpp(a$size, a$starts, a$ends, o$tzone, on_empty, with_size),
+    spanset = spanset_unnest_rec_cpp(a$rec, o$tzone, on_empty, with_size),
     intvl = intvl_unnest_cpp(a$start, a$span, o$tzone, on_empty, with_size)
   ), environment())
   # Positions are whole numbers below 2^31, since the input is a vector.
@@ -241,9 +241,9 @@ summary.chronoset_spanset <- function(object, ...) {
   o <- spanset_operand(object)
   a <- o$args
   size <- a$size
-  start <- spanset_start_cpp(size, a$starts, o$tzone)
-  end <- spanset_end_cpp(size, a$ends, o$tzone)
-  total <- sum(spanset_length_cpp(size, a$starts, a$ends), na.rm = TRUE)
+  start <- spanset_start_rec_cpp(a$rec, o$tzone)
+  end <- spanset_end_rec_cpp(a$rec, o$tzone)
+  total <- sum(spanset_length_rec_cpp(a$rec), na.rm = TRUE)
   value <- c(
     Elements = format(length(size)),
     "NA's" = format(sum(is.na(size))),

@@ -83,7 +83,7 @@ span_advance <- function(x, by, within, bounds = "[]") {
   secs <- advance_seconds(by, "by", call)
   w <- schedule_operand(within, call)
   check_sizes(c(x = o$n, by = length(secs), within = w$n), call)
-  res <- routine(point_spanset_advance_cpp(o$args$x, w$size, w$starts, w$ends, secs, bounds),
+  res <- routine(point_spanset_advance_cpp(o$args$x, w$rec, secs, bounds),
                  call, y = "within")
   .POSIXct(res, tz = o$tzone)
 }
@@ -96,7 +96,7 @@ span_elapsed <- function(from, to, within) {
   t <- operand(to, "to", "point", call)
   w <- schedule_operand(within, call)
   check_sizes(c(from = f$n, to = t$n, within = w$n), call)
-  routine(point_spanset_elapsed_cpp(f$args$x, t$args$x, w$size, w$starts, w$ends), call,
+  routine(point_spanset_elapsed_cpp(f$args$x, t$args$x, w$rec), call,
           x = "within")
 }
 
@@ -105,8 +105,8 @@ span_elapsed <- function(from, to, within) {
 schedule_operand <- function(within, call) {
   o <- operand(within, "within", set_kinds, call)
   a <- o$args
-  if (o$kind == "intvl") a <- as_spanset_intvl_cpp(a$start, a$span)
-  list(size = a$size, starts = a$starts, ends = a$ends, n = o$n)
+  if (o$kind == "intvl") a <- list(rec = as_spanset_intvl_rec_cpp(a$start, a$span))
+  list(rec = a$rec, n = o$n)
 }
 
 # Durations as seconds with missing values kept (an NA move gives an NA

@@ -302,10 +302,10 @@ span_by_period <- function(x, unit = "day", tzone = NULL, week_start = 1) {
   }
   if (is.null(tzone)) tzone <- o$tzone
   a <- o$args
-  if (o$kind == "intvl") a <- as_spanset_intvl_cpp(a$start, a$span)
+  if (o$kind == "intvl") a <- list(rec = as_spanset_intvl_rec_cpp(a$start, a$span))
   zone <- zone_name(tzone, call)
   res <- routine_errors(
-    spanset_by_period_cpp(a$size, a$starts, a$ends, zone, u$kind, u$step,
+    spanset_by_period_cpp(a$rec, zone, u$kind, u$step,
                           as.integer(week_start)),
     call
   )

@@ -48,7 +48,7 @@
 #' @importFrom tzdb tzdb_version
 #' @importFrom rlang %||% .data
 #' @importFrom vctrs vec_ptype2 vec_cast vec_ptype_abbr vec_ptype_full obj_print_data
-#' @importFrom vctrs vec_proxy_order vec_proxy_compare vec_arith vec_arith.numeric
+#' @importFrom vctrs vec_proxy_order vec_proxy_compare vec_proxy_equal vec_arith vec_arith.numeric
 "_PACKAGE"
 
 .onLoad <- function(libname, pkgname) {

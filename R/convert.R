@@ -111,8 +111,8 @@ as_iv <- function(x, on_misfit = "error") {
 one_span <- function(o, on_misfit, target, call, instants = FALSE, infinite_start = FALSE) {
   a <- o$args
   size <- a$size
-  start <- spanset_start_cpp(size, a$starts, o$tzone)
-  end <- spanset_end_cpp(size, a$ends, o$tzone)
+  start <- spanset_start_rec_cpp(a$rec, o$tzone)
+  end <- spanset_end_rec_cpp(a$rec, o$tzone)
   why <- rep(NA_character_, length(size))
   why[which(size == 0L)] <- "is empty"
   several <- which(size > 1L)

@@ -37,9 +37,9 @@ span_distance <- function(x, y) {
   a <- distance_args(kinds[[1]], p$x)
   b <- distance_args(kinds[[2]], p$y)
   switch(paste(a$kind, b$kind, sep = "_"),
-    spanset_spanset = spanset_spanset_distance_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_distance_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_distance_cpp(a$start, a$span, b$size, b$starts, b$ends),
+    spanset_spanset = spanset_spanset_distance_cpp(a$rec, b$rec),
+    spanset_intvl = spanset_intvl_distance_cpp(a$rec, b$start, b$span),
+    intvl_spanset = intvl_spanset_distance_cpp(a$start, a$span, b$rec),
     intvl_intvl = intvl_intvl_distance_cpp(a$start, a$span, b$start, b$span)
   )
 }
@@ -154,23 +154,23 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
   }
   keep <- !identical(no_match, "drop")
   a <- operand(needles, "needles", join_kinds, call)
-  b <- join_operand(haystack, "haystack", call)
-  k <- join_keys(needles_by, haystack_by, a$n, length(b$size), call)
+  b <- nearest_haystack(haystack, call)
+  k <- join_keys(needles_by, haystack_by, a$n, b$n, call)
   res <- routine(if (a$kind == "point") {
     if (is.null(k)) {
-      point_spanset_locate_nearest_cpp(a$args$x, b$size, b$starts, b$ends,
+      point_spanset_locate_nearest_cpp(a$args$x, b$rec,
                                        direction, maxd, multiple, keep)
     } else {
-      point_spanset_locate_nearest_by_cpp(a$args$x, b$size, b$starts, b$ends, k$x, k$y, k$n,
+      point_spanset_locate_nearest_by_cpp(a$args$x, b$rec, k$x, k$y, k$n,
                                           direction, maxd, multiple, keep)
     }
   } else {
     a <- join_operand(needles, "needles", call)
     if (is.null(k)) {
-      spanset_spanset_locate_nearest_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+      spanset_spanset_locate_nearest_cpp(a$rec, b$rec,
                                          direction, maxd, multiple, keep)
     } else {
-      spanset_spanset_locate_nearest_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+      spanset_spanset_locate_nearest_by_cpp(a$rec, b$rec,
                                             k$x, k$y, k$n, direction, maxd, multiple, keep)
     }
   }, call, "needles", "haystack")
@@ -180,6 +180,15 @@ span_locate_nearest <- function(needles, haystack, direction = "any", max_distan
               class = c("chronoset_error_no_match", "chronoset_error"))
   }
   res
+}
+
+# The haystack as the routines take it: date-times as they are, read in
+# place as instants, anything else as a span-set record.
+nearest_haystack <- function(haystack, call) {
+  o <- operand(haystack, "haystack", join_kinds, call)
+  if (o$kind == "point") return(list(rec = o$args$x, n = o$n))
+  b <- join_operand(haystack, "haystack", call)
+  list(rec = b$rec, n = length(b$size))
 }
 
 # A distance limit in seconds, any form of a length of time, at least 0.

@@ -149,7 +149,8 @@ tzone_known <- function(tz) {
   if (nchar(tz, type = "bytes") >= 10000L) {
     return(FALSE)
   }
-  if (identical(tz, "") || isTRUE(known_tzones[[tz]])) {
+  # UTC is in every zone database; naming it is no reason to load one.
+  if (identical(tz, "") || identical(tz, "UTC") || isTRUE(known_tzones[[tz]])) {
     return(TRUE)
   }
   ok <- isTRUE(tzone_is_valid_cpp(tz))
@@ -225,17 +226,11 @@ interval_tzone <- function(x) {
 # An operand is list(kind, args, n, tzone): `kind` is "spanset", "intvl" or
 # "point", as in the routine names; `args` holds the routine arguments for it.
 
+# A span set goes to the routines as its record, one argument, in whichever
+# layout it has.
 spanset_operand <- function(x) {
-  list(
-    kind = "spanset",
-    args = list(
-      size = vctrs::field(x, "size"),
-      starts = vctrs::field(x, "starts"),
-      ends = vctrs::field(x, "ends")
-    ),
-    n = vctrs::vec_size(x),
-    tzone = spanset_tzone(x)
-  )
+  list(kind = "spanset", args = list(rec = x, size = vctrs::field(x, "size")), n = vctrs::vec_size(x),
+       tzone = spanset_tzone(x))
 }
 
 # A lubridate Interval is a signed length in seconds with a "start" slot. The
@@ -281,13 +276,9 @@ iv_operand <- function(x, arg, call) {
     check_tzone_known(posixct_tzone(start), arg, call, has = TRUE),
     check_tzone_known(posixct_tzone(end), arg, call, has = TRUE)
   )
-  rec <- as_spanset_range_cpp(start, end)
-  list(
-    kind = "spanset",
-    args = list(size = rec[["size"]], starts = rec[["starts"]], ends = rec[["ends"]]),
-    n = length(rec[["size"]]),
-    tzone = tz
-  )
+  # Flat: two double vectors and two lists of NULL, nothing per element.
+  rec <- as_spanset_range_rec_cpp(start, end)
+  list(kind = "spanset", args = list(rec = rec, size = rec[["size"]]), n = length(rec[["size"]]), tzone = tz)
 }
 
 point_operand <- function(x, arg, call) {
@@ -322,7 +313,7 @@ operand <- function(x, arg, kinds, call) {
   }
   # A bare NA is missing whatever it stands for, as vctrs reads it.
   if ("spanset" %in% kinds && is_unspecified(x)) {
-    return(spanset_operand(new_spanset_record(as_spanset_point_cpp(rep(NA_real_, length(x))), "")))
+    return(spanset_operand(new_spanset_record(as_spanset_point_rec_cpp(rep(NA_real_, length(x))), "")))
   }
   wanted <- kind_names[kinds]
   wanted <- if (length(wanted) == 1L) {
@@ -377,7 +368,10 @@ routine_error <- function(e, call, x, y) {
     stop(rlang::error_cnd("chronoset_error", message = msg, call = call))
   }
   arg <- if (identical(m[[3]], "y")) y else x
-  what <- if (m[[4]] %in% c("start", "span")) "interval vector" else "span set"
+  # A span set's record has flat `start` and `end` fields too, and its
+  # messages name its `size`.
+  interval <- m[[4]] == "span" || (m[[4]] %in% c("start", "end") && !grepl("`((x|y)_)?size[`[]", msg))
+  what <- if (interval) "interval vector" else "span set"
   # The record's own part names, as vctrs::field() reads them.
   detail <- gsub(paste0("`(x_|y_)", routine_parts), "`\\2", msg)
   abort_arg(sprintf("`%s` is a malformed %s: %s", arg, what, detail), call)

@@ -4,18 +4,18 @@
 join_kinds <- c("spanset", "intvl", "point")
 join_types <- c("any", "within", "contains", "equals", "starts", "ends")
 
-# Any operand as the three parts of a span set. Intervals and points are
+# Any operand as a span-set record. Intervals and points are
 # converted natively (points become instants), so that one sweep routine
 # serves every pairing.
 join_operand <- function(x, arg, call) {
   o <- operand(x, arg, join_kinds, call)
   a <- o$args
   rec <- routine(switch(o$kind,
-    spanset = a,
-    intvl = as_spanset_intvl_cpp(a$start, a$span),
-    point = as_spanset_point_cpp(a$x)
+    spanset = a$rec,
+    intvl = as_spanset_intvl_rec_cpp(a$start, a$span),
+    point = as_spanset_point_rec_cpp(a$x)
   ), environment())
-  list(size = rec[["size"]], starts = rec[["starts"]], ends = rec[["ends"]], tzone = o$tzone)
+  list(rec = rec, size = if (is.object(rec)) vctrs::field(rec, "size") else rec[["size"]], tzone = o$tzone)
 }
 
 check_join_args <- function(type, bounds, call) {
@@ -84,6 +84,8 @@ join_keys <- function(needles_by, haystack_by, n_needles, n_haystack, call) {
       na_id <- as.integer(width) + 1L
       off <- as.integer(lo - 1)
       shift <- function(k) {
+        # Ids from 1 already, the common case, go as they are.
+        if (off == 0L && !anyNA(k)) return(k)
         id <- k - off
         if (anyNA(k)) id[is.na(k)] <- na_id
         id
@@ -257,25 +259,25 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
     return(routine(if (is.null(tol)) {
-      spanset_locate_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n,
+      spanset_locate_overlaps_self_cpp(a$rec, k$x, k$n,
                                        type, bounds, multiple, is.na(no_match))
     } else {
-      spanset_locate_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds, multiple,
+      spanset_locate_overlaps_self_tol_cpp(a$rec, k$x, k$n, type, bounds, multiple,
                                            is.na(no_match), tol$max_gap, tol$min_overlap)
     }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
   routine(if (!is.null(tol)) {
-    spanset_spanset_locate_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_locate_overlaps_tol_cpp(a$rec, b$rec,
                                             k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
                                             type, bounds, multiple, is.na(no_match),
                                             tol$max_gap, tol$min_overlap)
   } else if (is.null(k)) {
-    spanset_spanset_locate_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_locate_overlaps_cpp(a$rec, b$rec,
                                         type, bounds, multiple, is.na(no_match))
   } else {
-    spanset_spanset_locate_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_locate_overlaps_by_cpp(a$rec, b$rec,
                                            k$x, k$y, k$n, type, bounds, multiple, is.na(no_match))
   }, call, "needles", "haystack")
 }
@@ -300,23 +302,23 @@ span_count_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
     return(routine(if (is.null(tol)) {
-      spanset_count_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+      spanset_count_overlaps_self_cpp(a$rec, k$x, k$n, type, bounds)
     } else {
-      spanset_count_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+      spanset_count_overlaps_self_tol_cpp(a$rec, k$x, k$n, type, bounds,
                                           tol$max_gap, tol$min_overlap)
     }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
   routine(if (!is.null(tol)) {
-    spanset_spanset_count_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_count_overlaps_tol_cpp(a$rec, b$rec,
                                            k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
                                            type, bounds, tol$max_gap, tol$min_overlap)
   } else if (is.null(k)) {
-    spanset_spanset_count_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_count_overlaps_cpp(a$rec, b$rec,
                                        type, bounds)
   } else {
-    spanset_spanset_count_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_count_overlaps_by_cpp(a$rec, b$rec,
                                           k$x, k$y, k$n, type, bounds)
   }, call, "needles", "haystack")
 }
@@ -333,23 +335,23 @@ span_detect_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
     return(routine(if (is.null(tol)) {
-      spanset_detect_overlaps_self_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds)
+      spanset_detect_overlaps_self_cpp(a$rec, k$x, k$n, type, bounds)
     } else {
-      spanset_detect_overlaps_self_tol_cpp(a$size, a$starts, a$ends, k$x, k$n, type, bounds,
+      spanset_detect_overlaps_self_tol_cpp(a$rec, k$x, k$n, type, bounds,
                                            tol$max_gap, tol$min_overlap)
     }, call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
   routine(if (!is.null(tol)) {
-    spanset_spanset_detect_overlaps_tol_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_detect_overlaps_tol_cpp(a$rec, b$rec,
                                             k$x %||% integer(), k$y %||% integer(), k$n %||% 0L,
                                             type, bounds, tol$max_gap, tol$min_overlap)
   } else if (is.null(k)) {
-    spanset_spanset_detect_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_detect_overlaps_cpp(a$rec, b$rec,
                                         type, bounds)
   } else {
-    spanset_spanset_detect_overlaps_by_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends,
+    spanset_spanset_detect_overlaps_by_cpp(a$rec, b$rec,
                                            k$x, k$y, k$n, type, bounds)
   }, call, "needles", "haystack")
 }
@@ -422,10 +424,10 @@ span_splits <- function(x, bounds = "[]", by = NULL) {
   check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- join_operand(x, "x", call)
   if (is.null(by)) {
-    return(new_spanset_record(routine(spanset_splits_cpp(o$size, o$starts, o$ends, bounds), call), o$tzone))
+    return(new_spanset_record(routine(spanset_splits_cpp(o$rec, bounds), call), o$tzone))
   }
   g <- group_rows(by, length(o$size), "by", "x", call)
-  res <- routine(spanset_splits_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds), call)
+  res <- routine(spanset_splits_runs_cpp(o$rec, g$order, g$runs, bounds), call)
   keyed_rows(g$keys, res$group, vctrs::data_frame(spans = new_spanset_record(res$spans, o$tzone)),
              key_name(substitute(by)))
 }
@@ -437,10 +439,10 @@ span_coverage <- function(x, bounds = "[]", by = NULL) {
   check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- join_operand(x, "x", call)
   if (is.null(by)) {
-    return(routine(spanset_coverage_cpp(o$size, o$starts, o$ends, bounds, o$tzone), call))
+    return(routine(spanset_coverage_cpp(o$rec, bounds, o$tzone), call))
   }
   g <- group_rows(by, length(o$size), "by", "x", call)
-  res <- routine(spanset_coverage_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, bounds, o$tzone), call)
+  res <- routine(spanset_coverage_runs_cpp(o$rec, g$order, g$runs, bounds, o$tzone), call)
   keyed_rows(g$keys, res$group, res[-1], key_name(substitute(by)))
 }
 

@@ -40,11 +40,11 @@ span_within <- function(x, y, bounds = "[]") {
   a <- p$x
   b <- p$y
   routine(switch(p$pairing,
-    spanset_spanset = spanset_spanset_within_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
-    spanset_intvl = spanset_intvl_within_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
-    intvl_spanset = intvl_spanset_within_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
+    spanset_spanset = spanset_spanset_within_rec_cpp(a$rec, b$rec, bounds),
+    spanset_intvl = spanset_intvl_within_rec_cpp(a$rec, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_within_rec_cpp(a$start, a$span, b$rec, bounds),
     intvl_intvl = intvl_intvl_within_cpp(a$start, a$span, b$start, b$span, bounds),
-    point_spanset = point_spanset_within_cpp(a$x, b$size, b$starts, b$ends, bounds),
+    point_spanset = point_spanset_within_rec_cpp(a$x, b$rec, bounds),
     point_intvl = point_intvl_within_cpp(a$x, b$start, b$span, bounds)
   ), environment())
 }
@@ -63,9 +63,9 @@ span_overlaps <- function(x, y, bounds = "[]") {
   a <- p$x
   b <- p$y
   routine(switch(p$pairing,
-    spanset_spanset = spanset_spanset_overlaps_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
-    spanset_intvl = spanset_intvl_overlaps_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
-    intvl_spanset = intvl_spanset_overlaps_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
+    spanset_spanset = spanset_spanset_overlaps_rec_cpp(a$rec, b$rec, bounds),
+    spanset_intvl = spanset_intvl_overlaps_rec_cpp(a$rec, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_overlaps_rec_cpp(a$start, a$span, b$rec, bounds),
     intvl_intvl = intvl_intvl_overlaps_cpp(a$start, a$span, b$start, b$span, bounds)
   ), environment())
 }

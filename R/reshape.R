@@ -64,7 +64,7 @@ span_pad <- function(x, before = 0, after = 0) {
   ba <- recycle_lengths(o$n, b, a, c("before", "after"), call)
   args <- o$args
   rec <- routine(switch(o$kind,
-    spanset = spanset_pad_cpp(args$size, args$starts, args$ends, ba[[1]], ba[[2]]),
+    spanset = spanset_pad_cpp(args$rec, ba[[1]], ba[[2]]),
     intvl = intvl_pad_cpp(args$start, args$span, ba[[1]], ba[[2]]),
     point = point_pad_cpp(args$x, ba[[1]], ba[[2]])
   ), call)
@@ -88,7 +88,7 @@ span_filter <- function(x, min_length = 0, max_length = Inf) {
   lh <- recycle_lengths(o$n, lo, hi, c("min_length", "max_length"), call)
   args <- o$args
   rec <- switch(o$kind,
-    spanset = spanset_filter_cpp(args$size, args$starts, args$ends, lh[[1]], lh[[2]]),
+    spanset = spanset_filter_cpp(args$rec, lh[[1]], lh[[2]]),
     intvl = intvl_filter_cpp(args$start, args$span, lh[[1]], lh[[2]]),
     point = point_filter_cpp(args$x, lh[[1]], lh[[2]])
   )

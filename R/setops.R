@@ -51,10 +51,10 @@ span_union <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- routine(switch(p$pairing,
-    spanset_spanset = spanset_spanset_union_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_union_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_union_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
-    intvl_intvl = intvl_intvl_union_cpp(a$start, a$span, b$start, b$span)
+    spanset_spanset = spanset_spanset_union_exact_cpp(a$rec, b$rec),
+    spanset_intvl = spanset_intvl_union_exact_cpp(a$rec, b$start, b$span),
+    intvl_spanset = intvl_spanset_union_exact_cpp(a$start, a$span, b$rec),
+    intvl_intvl = intvl_intvl_union_rec_cpp(a$start, a$span, b$start, b$span)
   ), environment())
   new_spanset_record(rec, p$tzone)
 }
@@ -73,10 +73,10 @@ span_intersect <- function(x, y, bounds = "[]") {
   a <- p$x
   b <- p$y
   rec <- routine(switch(p$pairing,
-    spanset_spanset = spanset_spanset_intersect_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends, bounds),
-    spanset_intvl = spanset_intvl_intersect_exact_cpp(a$size, a$starts, a$ends, b$start, b$span, bounds),
-    intvl_spanset = intvl_spanset_intersect_exact_cpp(a$start, a$span, b$size, b$starts, b$ends, bounds),
-    intvl_intvl = intvl_intvl_intersect_cpp(a$start, a$span, b$start, b$span, bounds)
+    spanset_spanset = spanset_spanset_intersect_exact_cpp(a$rec, b$rec, bounds),
+    spanset_intvl = spanset_intvl_intersect_exact_cpp(a$rec, b$start, b$span, bounds),
+    intvl_spanset = intvl_spanset_intersect_exact_cpp(a$start, a$span, b$rec, bounds),
+    intvl_intvl = intvl_intvl_intersect_rec_cpp(a$start, a$span, b$start, b$span, bounds)
   ), environment())
   new_spanset_record(rec, p$tzone)
 }
@@ -90,10 +90,10 @@ span_setdiff <- function(x, y) {
   a <- p$x
   b <- p$y
   rec <- routine(switch(p$pairing,
-    spanset_spanset = spanset_spanset_setdiff_exact_cpp(a$size, a$starts, a$ends, b$size, b$starts, b$ends),
-    spanset_intvl = spanset_intvl_setdiff_exact_cpp(a$size, a$starts, a$ends, b$start, b$span),
-    intvl_spanset = intvl_spanset_setdiff_exact_cpp(a$start, a$span, b$size, b$starts, b$ends),
-    intvl_intvl = intvl_intvl_setdiff_cpp(a$start, a$span, b$start, b$span)
+    spanset_spanset = spanset_spanset_setdiff_exact_cpp(a$rec, b$rec),
+    spanset_intvl = spanset_intvl_setdiff_exact_cpp(a$rec, b$start, b$span),
+    intvl_spanset = intvl_spanset_setdiff_exact_cpp(a$start, a$span, b$rec),
+    intvl_intvl = intvl_intvl_setdiff_rec_cpp(a$start, a$span, b$start, b$span)
   ), environment())
   new_spanset_record(rec, p$tzone)
 }
@@ -135,8 +135,8 @@ span_complement <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- routine(switch(o$kind,
-    spanset = spanset_complement_exact_cpp(a$size, a$starts, a$ends),
-    intvl = intvl_complement_cpp(a$start, a$span)
+    spanset = spanset_complement_exact_cpp(a$rec),
+    intvl = intvl_complement_rec_cpp(a$start, a$span)
   ), environment())
   new_spanset_record(rec, o$tzone)
 }
@@ -153,8 +153,8 @@ span_invert <- function(x, on_hole = "hole") {
   o <- operand(x, "x", set_kinds, call)
   a <- o$args
   rec <- routine(switch(o$kind,
-    spanset = spanset_invert_exact_cpp(a$size, a$starts, a$ends, on_hole),
-    intvl = intvl_invert_cpp(a$start, a$span, on_hole)
+    spanset = spanset_invert_exact_cpp(a$rec, on_hole),
+    intvl = intvl_invert_rec_cpp(a$start, a$span, on_hole)
   ), environment())
   new_spanset_record(rec, o$tzone)
 }
@@ -167,8 +167,8 @@ span_sift <- function(x) {
   o <- operand(x, "x", set_kinds, environment())
   a <- o$args
   rec <- routine(switch(o$kind,
-    spanset = spanset_sift_exact_cpp(a$size, a$starts, a$ends),
-    intvl = intvl_sift_cpp(a$start, a$span)
+    spanset = spanset_sift_exact_cpp(a$rec),
+    intvl = intvl_sift_rec_cpp(a$start, a$span)
   ), environment())
   new_spanset_record(rec, o$tzone)
 }

@@ -67,7 +67,7 @@ span_shift <- function(x, by) {
     shift_by_period(o, by, call)
   } else {
     routine(switch(o$kind,
-      spanset = spanset_shift_cpp(a$size, a$starts, a$ends, secs),
+      spanset = spanset_shift_cpp(a$rec, secs),
       intvl = intvl_shift_cpp(a$start, a$span, secs)
     ), environment())
   }
@@ -94,29 +94,33 @@ shift_by_period <- function(o, by, call) {
     abort_arg("Shifting by a lubridate Period needs the timechange package.", call)
   }
   a <- o$args
-  if (o$kind == "intvl") a <- as_spanset_intvl_cpp(a$start, a$span)
+  rec <- if (o$kind == "intvl") as_spanset_intvl_rec_cpp(a$start, a$span) else a$rec
   n <- max(o$n, length(by))
   if (o$n == 0L || length(by) == 0L) n <- 0L
   idx <- rep_len(seq_len(max(o$n, 1L)), n)
-  size <- a$size[idx]
-  starts <- a$starts[idx]
-  ends <- a$ends[idx]
+  # Every span with the position of its element, in element order.
+  spans <- spanset_unnest_rec_cpp(rec, "UTC", "keep", TRUE)
+  size <- spans$size[!duplicated(spans$key)]
+  keep <- !is.na(spans$start)
+  st0 <- as.double(spans$start)[keep]
+  en0 <- as.double(spans$end)[keep]
+  first <- c(0L, cumsum(ifelse(is.na(size), 0L, size)))
+  size <- size[idx]
   by <- by[rep_len(seq_along(by), n)]
   by_na <- is.na(by)
   size[by_na] <- NA_integer_
   k <- ifelse(is.na(size), 0L, size)
   key <- rep.int(seq_len(n), k)
-  st <- as.double(unlist(starts[k > 0], use.names = FALSE))
-  en <- as.double(unlist(ends[k > 0], use.names = FALSE))
+  # The spans of element idx[i] are first[idx[i]] + 1 .. first[idx[i]] + k[i].
+  at <- first[idx][key] + sequence(k)
+  st <- st0[at]
+  en <- en0[at]
   p <- by[key]
   st <- period_add(st, p, o$tzone)
   en <- period_add(en, p, o$tzone)
   rec <- range_squash_runs_cpp(st, en, seq_along(st), k, FALSE)
   # A run of length 0 comes back missing; only missing elements should be.
-  empty <- which(!is.na(size) & size == 0L)
-  rec$size[empty] <- 0L
-  rec$starts[empty] <- list(numeric())
-  rec$ends[empty] <- list(numeric())
+  rec$size[which(!is.na(size) & size == 0L)] <- 0L
   rec
 }
 

@@ -1,19 +1,38 @@
-# The span-set vector class: a vctrs record over the three parts the native
-# routines read and write ("size", "starts", "ends"), plus the time zone used
-# for display and for the date-times read back out.
+# The span-set vector class: a vctrs record whose fields are what the
+# native routines read and write. An element of at most one span, the
+# commonest kind by far, takes no R vector of its own: its span is kept in
+# the flat double fields "start" and "end" (NA for NA and empty elements)
+# and both list fields hold NULL there. Only elements of two or more spans
+# have their starts and ends as vectors in the lists "starts" and "ends"
+# (and NA in the flat fields). "size" is NA, 0 or the number of spans. A
+# list of NULLs is one allocation, so a vector of n one-span elements costs
+# what two double vectors cost, and R's collector has nothing per element
+# to trace. Every field has one entry per element, so vctrs slices,
+# combines, sorts and matches elements through them as for any record.
 
-new_spanset <- function(size = integer(), starts = list(), ends = list(),
-                        tzone = "") {
+new_spanset <- function(size = integer(), start = double(), end = double(), starts = list(),
+                        ends = list(), tzone = "") {
   vctrs::new_rcrd(
-    list(size = size, starts = starts, ends = ends),
+    list(size = size, start = start, end = end, starts = starts, ends = ends),
     tzone = tzone,
     class = "chronoset_spanset"
   )
 }
 
-# Wraps a record returned by a routine.
+# Wraps a record returned by a routine: the class's own five fields, or the
+# three-part record ("size", "starts", "ends") of the routines that keep
+# that form, which is converted.
 new_spanset_record <- function(rec, tzone) {
-  new_spanset(rec[["size"]], rec[["starts"]], rec[["ends"]], tzone)
+  if (length(rec) != 5L) rec <- spanset_compact_cpp(rec)
+  new_spanset(rec[["size"]], rec[["start"]], rec[["end"]], rec[["starts"]], rec[["ends"]], tzone)
+}
+
+# Vectors saved before the class kept one-span elements flat have only the
+# three fields; the routines read them as they are, and vctrs, which
+# combines records field by field, gets them in the current layout.
+spanset_upgrade <- function(x) {
+  if (length(unclass(x)) == 5L) return(x)
+  new_spanset_record(spanset_compact_cpp(x), spanset_tzone(x))
 }
 
 #' Span-set vectors
@@ -113,20 +132,26 @@ new_spanset_record <- function(rec, tzone) {
 #' with the column type `tstzmultirange`; see the vignette for a round trip.
 #'
 #' @section Memory and speed:
-#' Every element of a span-set vector is two R vectors of its own (starts and
-#' ends), so building millions of elements is dominated by R's memory
-#' manager. On the development machine (2 cores, shared), building 1e6
-#' one-span elements with `spanset()` in a fresh session took 0.9-1.3 s, and a
-#' second 1e6 about as long; 4e6 took 2.6-5.3 s, then 3.5-8.1 s. Started with
-#' the environment variable `R_GC_MEM_GROW=3` (read when R starts: put it in
-#' `.Renviron` or on the command line), R grows its heap in larger steps and
-#' the same took 0.55-1.0 s, then 0.2-0.55 s (4e6: 2.5-3.5 s, then
-#' 0.7-1.6 s).
-#' Tens of millions of one-span rows are best kept as intervals (lubridate
-#' `Interval` or ivs intervals), which every verb takes as they are, with
-#' span sets built only for results. The verbs themselves are cheap for a long
+#' An element of at most one span, the commonest kind by far, takes no R
+#' vector of its own: its span is kept in two flat double fields, and only
+#' elements of two or more spans have their starts and ends as vectors of
+#' their own (see [as_spanset_record()] for the fields). A vector of one-span
+#' elements so costs about 28 bytes per element (a size, a start, an end and
+#' one shared list entry), and R's memory manager has nothing per element to
+#' allocate or trace. On the development machine (2 cores, shared), a fresh R
+#' process that builds two vectors of 1e6 one-span elements with `spanset()`
+#' and intersects them pairwise takes 0.77 s in all, R start and the data
+#' included (ivs: 0.61 s), with a peak of 194 MB (ivs: 160 MB); 1e7 one-span
+#' elements are built in 1.8 s with a peak of 650 MB (ivs: 1.3 s and 334
+#' MB). Elements of several spans cost two small vectors each, so millions
+#' of them are dearer to build; a first call that makes them pays for R
+#' growing its heap, which a session started with the environment variable
+#' `R_GC_MEM_GROW=3` (read when R starts: put it in `.Renviron` or on the
+#' command line) does in larger steps. The verbs are cheap for a long
 #' schedule recycled against many short elements: each pair costs about the
-#' size of its shorter element, found in the longer one by search.
+#' size of its shorter element, found in the longer one by search. Interval
+#' vectors (lubridate `Interval`, ivs) and date-times are read by the verbs
+#' as they are.
 #'
 #' @section Inputs:
 #' These forms are accepted by the constructors and, wherever a verb takes
@@ -333,7 +358,7 @@ spanset <- function(start, end, tzone = NULL, on_reversed = "error") {
       args$start[reversed] <- NA
     }
   }
-  new_spanset_record(as_spanset_range_cpp(args$start, args$end), tzone)
+  new_spanset_record(as_spanset_range_rec_cpp(args$start, args$end), tzone)
 }
 
 abort_reversed <- function(reversed, call) {
@@ -395,16 +420,16 @@ spanset_from <- function(x, refuse_open, on_reversed, call) {
   }
   if (is_interval(x)) {
     op <- interval_operand(x, "x", call)
-    return(new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), op$tzone))
+    return(new_spanset_record(as_spanset_intvl_rec_cpp(op$args$start, op$args$span), op$tzone))
   }
   if (is_iv(x)) {
     op <- iv_operand(x, "x", call)
-    return(new_spanset_record(op$args, op$tzone))
+    return(new_spanset_record(op$args$rec, op$tzone))
   }
   if (is_datetime(x)) {
     x <- datetime_arg(x, "x", call)
     tz <- check_tzone_known(posixct_tzone(x), "x", call, has = TRUE)
-    return(new_spanset_record(as_spanset_point_cpp(x), tz))
+    return(new_spanset_record(as_spanset_point_rec_cpp(x), tz))
   }
   abort_arg(
     sprintf("`x` must be a date-time vector, an interval vector (lubridate or ivs) or a span set, not %s.%s",
@@ -416,6 +441,63 @@ spanset_from <- function(x, refuse_open, on_reversed, call) {
 #' @rdname spanset
 #' @export
 is_spanset <- function(x) inherits(x, "chronoset_spanset")
+
+#' Span-set vectors as the native routines' records
+#'
+#' The package's registered native routines (see `getDLLRegisteredRoutines()`)
+#' take and give span sets as three-part records, `list(size, starts, ends)`:
+#' `size` is an integer vector (`NA` for a missing element, else the number of
+#' spans), and `starts` and `ends` are lists holding, for each element, a
+#' double vector of its span starts and ends in seconds since 1970-01-01 UTC
+#' (`NULL` for a missing element, `numeric(0)` for an empty one).
+#' `as_spanset_record()` gives that record for a span-set vector, and
+#' `spanset_from_record()` makes a span-set vector of one.
+#'
+#' The class stores its elements more compactly: an element of at most one
+#' span keeps its span in two flat double fields, `start` and `end` (`NA` for
+#' a missing or empty element), and only elements of two or more spans have
+#' vectors in the list fields `starts` and `ends` (`NULL` elsewhere), so that
+#' `vctrs::fields()` lists `size`, `start`, `end`, `starts` and `ends`. Read
+#' the record with these functions rather than with `vctrs::field()`; span
+#' sets saved with `saveRDS()` by earlier versions, which kept every element
+#' in the lists, read back and work in every verb.
+#'
+#' @param x A span-set vector.
+#' @param record A list with the parts `size`, `starts` and `ends`, as above.
+#' @param tzone The time zone of the result, as in [spanset()].
+#' @return `as_spanset_record()`: a list with the parts `size`, `starts` and
+#'   `ends`. `spanset_from_record()`: a span-set vector.
+#' @export
+#' @examples
+#' x <- spanset(as.POSIXct(c("2024-03-04 09:00", NA), tz = "UTC"),
+#'              as.POSIXct(c("2024-03-04 10:00", NA), tz = "UTC"))
+#' rec <- as_spanset_record(x)
+#' str(rec)
+#' identical(spanset_from_record(rec, tzone = "UTC"), x)
+as_spanset_record <- function(x) {
+  call <- environment()
+  if (!is_spanset(x)) {
+    abort_arg(sprintf("`x` must be a span set, not %s.", describe(x)), call)
+  }
+  routine(spanset_record_cpp(x), call)
+}
+
+#' @rdname as_spanset_record
+#' @export
+spanset_from_record <- function(record, tzone = "") {
+  call <- environment()
+  check_string(tzone, "tzone", call)
+  check_tzone_known(tzone, "tzone", call)
+  if (!is.list(record) || is.object(record) || !all(c("size", "starts", "ends") %in% names(record))) {
+    abort_arg(sprintf("`record` must be a list with the parts `size`, `starts` and `ends`, not %s.",
+                      describe(record)), call)
+  }
+  parts <- record[c("size", "starts", "ends")]
+  if (!is.list(parts$starts) || !is.list(parts$ends)) {
+    abort_arg("`record$starts` and `record$ends` must be lists.", call)
+  }
+  new_spanset_record(routine(spanset_compact_cpp(parts), call, x = "record"), tzone)
+}
 
 # The zone a span set is shown in: "" (local time) when it has none.
 spanset_tzone <- function(x) {

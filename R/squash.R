@@ -130,20 +130,12 @@ span_squash <- function(x, na_rm = FALSE, gap = 0, at_least = 1, na.rm = na_rm, 
   check_choice(bounds, c("[]", "()"), "bounds", call)
   o <- operand(x, "x", squash_kinds, call)
   a <- o$args
-  rec <- routine(if (plain_rule(gap, at_least) && bounds == "[]") {
-    switch(o$kind,
-      spanset = spanset_squash_cpp(a$size, a$starts, a$ends, na_rm),
-      intvl = intvl_squash_cpp(a$start, a$span, na_rm),
-      # a point is the range from itself to itself
-      point = range_squash_cpp(a$x, a$x, na_rm)
-    )
-  } else {
-    switch(o$kind,
-      spanset = spanset_squash_bounds_cpp(a$size, a$starts, a$ends, na_rm, gap, at_least, bounds),
-      intvl = intvl_squash_bounds_cpp(a$start, a$span, na_rm, gap, at_least, bounds),
-      point = range_squash_bounds_cpp(a$x, a$x, na_rm, gap, at_least, bounds)
-    )
-  }, call)
+  rec <- routine(switch(o$kind,
+    spanset = spanset_squash_bounds_cpp(a$rec, na_rm, gap, at_least, bounds),
+    intvl = intvl_squash_bounds_cpp(a$start, a$span, na_rm, gap, at_least, bounds),
+    # a point is the range from itself to itself
+    point = range_squash_bounds_cpp(a$x, a$x, na_rm, gap, at_least, bounds)
+  ), call)
   new_spanset_record(rec, o$tzone)
 }
 
@@ -182,7 +174,7 @@ span_squash_by <- function(x, by, na_rm = FALSE, keys = FALSE, gap = 0, at_least
   a <- o$args
   g <- group_rows(by, o$n, "by", "x", call)
   rec <- routine(switch(o$kind,
-    spanset = spanset_squash_runs_bounds_cpp(a$size, a$starts, a$ends, g$order, g$runs, na_rm, gap,
+    spanset = spanset_squash_runs_bounds_cpp(a$rec, g$order, g$runs, na_rm, gap,
                                              at_least, bounds),
     intvl = intvl_squash_runs_bounds_cpp(a$start, a$span, g$order, g$runs, na_rm, gap, at_least, bounds),
     point = range_squash_runs_bounds_cpp(a$x, a$x, g$order, g$runs, na_rm, gap, at_least, bounds)
@@ -298,8 +290,13 @@ span_identify <- function(x, gap = 0, by = NULL) {
     g <- group_rows(by, length(p), "by", "x", call)
     return(routine(point_identify_runs_cpp(p, g$order, g$runs, gap), call))
   }
-  o <- if (o$kind == "intvl") routine(as_spanset_intvl_cpp(o$args$start, o$args$span), call) else o$args
-  if (is.null(by)) return(routine(spanset_identify_cpp(o$size, o$starts, o$ends, gap), call))
+  if (o$kind == "intvl") {
+    rec <- routine(as_spanset_intvl_rec_cpp(o$args$start, o$args$span), call)
+    o <- list(rec = rec, size = rec[["size"]])
+  } else {
+    o <- o$args
+  }
+  if (is.null(by)) return(routine(spanset_identify_cpp(o$rec, gap), call))
   g <- group_rows(by, length(o$size), "by", "x", call)
-  routine(spanset_identify_runs_cpp(o$size, o$starts, o$ends, g$order, g$runs, gap), call)
+  routine(spanset_identify_runs_cpp(o$rec, g$order, g$runs, gap), call)
 }

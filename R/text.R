@@ -29,20 +29,21 @@ format.chronoset_spanset <- function(x, ..., width = getOption("width", 80L), st
 # that occurs twice.
 spanset_text <- function(x, width = Inf) {
   r <- with_offsets(x, repeated = TRUE)
-  spanset_format_cpp(r$size, r$starts, r$ends, r$start_offset, r$end_offset,
+  spanset_format_cpp(r$rec, r$start_offset, r$end_offset,
                      r$start_repeated, r$end_repeated, as.double(width))
 }
 
 # The record of `x` with the UTC offset in its zone of every span's start and
 # end, and (on request) whether that local time occurs twice.
 with_offsets <- function(x, repeated = FALSE) {
-  starts <- vctrs::field(x, "starts")
-  ends <- vctrs::field(x, "ends")
-  st <- as.double(unlist(starts, use.names = FALSE))
-  en <- as.double(unlist(ends, use.names = FALSE))
+  # Every span's ends in element order, as the writers count them.
+  spans <- spanset_unnest_rec_cpp(x, "UTC", "drop", FALSE)
+  keep <- !is.na(spans$start)
+  st <- as.double(spans$start)[keep]
+  en <- as.double(spans$end)[keep]
   zone <- local_clock(c(st, en), spanset_tzone(x))
   first <- seq_along(st)
-  r <- list(size = vctrs::field(x, "size"), starts = starts, ends = ends,
+  r <- list(rec = x,
             start_offset = zone$offset[first], end_offset = zone$offset[-first])
   if (repeated) {
     r$start_repeated <- zone$repeated[first]
@@ -123,7 +124,7 @@ utc_offsets <- function(v, tz) {
 #' @export
 as.character.chronoset_spanset <- function(x, ...) {
   r <- with_offsets(x)
-  spanset_iso_cpp(r$size, r$starts, r$ends, r$start_offset, r$end_offset,
+  spanset_iso_cpp(r$rec, r$start_offset, r$end_offset,
                   spanset_tzone(x) %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT"))
 }
 
@@ -239,15 +240,17 @@ read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, on_re
   }
   # One pass per zone over the whole vector, its other elements NA, so that
   # an element that does not read is named by its own position.
-  rec <- list(size = rep(NA_integer_, n), starts = vector("list", n), ends = vector("list", n))
+  rec <- NULL
   for (z in zones) {
     idx <- which(tzone == z)
     text <- rep(NA_character_, n)
     text[idx] <- x[idx]
     r <- parse(text, z)
-    rec$size[idx] <- r$size[idx]
-    rec$starts[idx] <- r$starts[idx]
-    rec$ends[idx] <- r$ends[idx]
+    if (is.null(rec)) {
+      rec <- r
+    } else {
+      for (f in names(rec)) rec[[f]][idx] <- r[[f]][idx]
+    }
   }
   new_spanset_record(rec, "UTC")
 }
@@ -258,5 +261,5 @@ read_local_text <- function(x, tzone, refuse_open, nonexistent, ambiguous, on_re
 # the vector's zone.
 postgres_text <- function(x, call) {
   r <- with_offsets(x)
-  routine(spanset_pg_cpp(r$size, r$starts, r$ends, r$start_offset, r$end_offset), call)
+  routine(spanset_pg_cpp(r$rec, r$start_offset, r$end_offset), call)
 }

@@ -26,6 +26,7 @@ vec_cast.chronoset_spanset.chronoset_spanset <- function(x, to, ..., to_arg = ""
   # is where a label that did not come from a constructor is checked.
   tz <- spanset_tzone(to)
   check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
+  x <- spanset_upgrade(x)
   attr(x, "tzone") <- tz
   x
 }
@@ -54,7 +55,7 @@ vec_cast.chronoset_spanset.POSIXct <- function(x, to, ..., x_arg = "", to_arg = 
   if (!(is.double(x) || is.integer(x))) {
     abort_arg(sprintf("`%s` is a malformed date-time vector.", if (nzchar(x_arg)) x_arg else "x"), call)
   }
-  new_spanset_record(as_spanset_point_cpp(x), tz)
+  new_spanset_record(as_spanset_point_rec_cpp(x), tz)
 }
 
 # Dates take part as midnight UTC, as they do as inputs.
@@ -97,7 +98,7 @@ vec_cast.chronoset_spanset.Interval <- function(x, to, ..., x_arg = "", to_arg =
   tz <- spanset_tzone(to)
   check_tzone_known(tz, if (nzchar(to_arg)) to_arg else "to", call, has = TRUE)
   op <- interval_operand(x, if (nzchar(x_arg)) x_arg else "x", call)
-  new_spanset_record(as_spanset_intvl_cpp(op$args$start, op$args$span), tz)
+  new_spanset_record(as_spanset_intvl_rec_cpp(op$args$start, op$args$span), tz)
 }
 
 # ---- arithmetic -------------------------------------------------------------
@@ -130,6 +131,7 @@ abort_spanset_arith <- function(op) {
 # vector keep the type of `x`, as for any vctrs vector.
 #' @export
 `[<-.chronoset_spanset` <- function(x, i, ..., value) {
+  x <- spanset_upgrade(x)
   if (!missing(i) && is.numeric(i) && length(i) && !all(is.na(i))) {
     n <- max(i, na.rm = TRUE)
     if (n > length(x)) {
@@ -148,11 +150,11 @@ abort_spanset_arith <- function(op) {
 # The record's default proxies would number the list fields by appearance.
 
 spanset_rank <- function(x) {
-  spanset_rank_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+  spanset_rank_cpp(x)
 }
 
 spanset_key <- function(x) {
-  spanset_key_cpp(vctrs::field(x, "size"), vctrs::field(x, "starts"), vctrs::field(x, "ends"))
+  spanset_key_cpp(x)
 }
 
 # Sorting looks at one vector at a time, so a dense rank is enough and is the
@@ -165,6 +167,28 @@ vec_proxy_order.chronoset_spanset <- function(x, ...) spanset_rank(x)
 # does (it sorts bytewise as the elements sort chronologically).
 #' @export
 vec_proxy_compare.chronoset_spanset <- function(x, ...) spanset_key(x)
+
+# Equality compares the fields, as for any record, except that vctrs reads
+# an NA double or a NULL list entry as a missing value, and the flat fields
+# hold NA for elements of none or several spans, the lists NULL for those of
+# none or one: there they compare as 0 and as an empty vector, so that only
+# NA elements have missing fields.
+#' @export
+vec_proxy_equal.chronoset_spanset <- function(x, ...) {
+  x <- spanset_upgrade(x)
+  size <- vctrs::field(x, "size")
+  start <- vctrs::field(x, "start")
+  end <- vctrs::field(x, "end")
+  other <- which(size != 1L)
+  start[other] <- 0
+  end[other] <- 0
+  starts <- vctrs::field(x, "starts")
+  ends <- vctrs::field(x, "ends")
+  flat <- which(size <= 1L)
+  starts[flat] <- list(numeric())
+  ends[flat] <- list(numeric())
+  vctrs::new_data_frame(list(size = size, start = start, end = end, starts = starts, ends = ends))
+}
 
 # match(), %in% and the factor() behind table() read this; the key is equal
 # exactly when vctrs finds the elements equal. R has consulted mtfrm() since

@@ -136,7 +136,9 @@ sizes <- span_size(res)
 cat(sprintf("span_recurring: %d rows, %.1f million spans\n", n, sum(sizes) / 1e6))
 if (use_clock) {
   chk <- clock_recurring()
-  stopifnot(identical(chk$starts, vctrs::field(res, "starts")), identical(chk$ends, vctrs::field(res, "ends")))
+  rr <- as_spanset_record(res)
+  stopifnot(identical(chk$starts, rr$starts), identical(chk$ends, rr$ends))
+  rm(rr)
   rm(chk)
 }
 exprs <- list(
@@ -156,8 +158,8 @@ p <- span_by_period(x, "day")
 cat(sprintf("\nspan_by_period: %d spans, %d rows\n", m, nrow(p)))
 piece_sizes <- span_size(p$spans)
 rm(p)
-x_starts <- vctrs::field(x, "starts")
-x_ends <- vctrs::field(x, "ends")
+x_starts <- as_spanset_record(x)$starts
+x_ends <- as_spanset_record(x)$ends
 exprs <- list(
   span_by_period = quote(span_by_period(x, "day")),
   `allocating the output frame (C)` = quote(floor_frame(piece_sizes)),

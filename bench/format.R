@@ -29,8 +29,8 @@ one <- spanset(s, s + runif(n, 0, 7200), tzone = "Europe/Berlin")
 two <- span_union(one[seq(1, n, 2)], one[seq(2, n, 2)])
 
 plain_r <- function(x) {
-  st <- .POSIXct(unlist(vctrs::field(x, "starts")), tz = "Europe/Berlin")
-  en <- .POSIXct(unlist(vctrs::field(x, "ends")), tz = "Europe/Berlin")
+  st <- .POSIXct(unlist(as_spanset_record(x)$starts), tz = "Europe/Berlin")
+  en <- .POSIXct(unlist(as_spanset_record(x)$ends), tz = "Europe/Berlin")
   k <- vctrs::field(x, "size")
   spans <- paste0("[", format(st, "%Y-%m-%d %H:%M"), ", ", format(en, "%H:%M"), "]")
   vapply(split(spans, factor(rep(seq_along(k), k), levels = seq_along(k))),

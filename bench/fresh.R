@@ -4,6 +4,7 @@
 # collections and all. The sides alternate across rounds; the table gives the
 # medians and chronoset's figure over the peer's (below 1: chronoset is
 # cheaper). A "data only" process makes the same data and does nothing else.
+# Each child also times its job's call alone, its first in the process.
 #
 #   R_LIBS=<lib with chronoset>:<lib with ivs, data.table> \
 #     Rscript bench/fresh.R [reps] [n] [big]
@@ -114,9 +115,15 @@ ans <- peak_before(e) - peak_before(s)'
 )
 if (big <= 0) jobs$build <- NULL
 
+# The job's own call is timed inside the child too, past loading its
+# package: what a first call costs once a script has its data and packages.
 child <- function(job, side) {
   body <- switch(side, data = "", chronoset = job$chronoset, peer = job$peer_code)
-  paste(prelude, job$data, body, sep = "\n")
+  lines <- strsplit(body, "\n", fixed = TRUE)[[1]]
+  lib <- grepl("^library\\(", lines)
+  timed <- c(lines[lib], "t0 <- proc.time()[[3]]", lines[!lib],
+             "f <- Sys.getenv('CHRONOSET_CALL_TIME'); if (nzchar(f)) cat(proc.time()[[3]] - t0, file = f)")
+  paste(c(prelude, job$data, if (length(lines)) timed), collapse = "\n")
 }
 
 # Both sides in one process at a small size, before anything is timed.
@@ -138,17 +145,20 @@ agree <- function(name, job, size = 1e4) {
   same
 }
 
-# Wall seconds and peak resident kB of one fresh process.
+# Wall seconds and peak resident kB of one fresh process, and the seconds of
+# its job's call.
 measure <- function(code, size) {
   script <- tempfile(fileext = ".R")
   out <- tempfile()
+  call_time <- tempfile()
   writeLines(code, script)
-  on.exit(unlink(c(script, out)))
+  on.exit(unlink(c(script, out, call_time)))
   status <- system2(gnu_time, c("-f", shQuote("%e %M"), "-o", out, rscript, "--vanilla",
                                 shQuote(script), format(size, scientific = FALSE)),
-                    stdout = FALSE, stderr = FALSE)
+                    stdout = FALSE, stderr = FALSE, env = paste0("CHRONOSET_CALL_TIME=", call_time))
   if (status != 0) stop("child failed: ", code)
-  as.numeric(strsplit(readLines(out)[[length(readLines(out))]], " ")[[1]])
+  call <- if (file.exists(call_time)) as.numeric(readLines(call_time, warn = FALSE)) else NA_real_
+  c(as.numeric(strsplit(readLines(out)[[length(readLines(out))]], " ")[[1]]), call)
 }
 
 # Bytes per one-span element, two ways: object.size() of the vector, and what
@@ -175,7 +185,7 @@ for (nm in names(jobs)) {
   job <- jobs[[nm]]
   size <- if (is.null(job$size)) n else job$size
   sides <- c("data", "chronoset", "peer")
-  res <- array(NA_real_, c(reps, 3, 2), list(NULL, sides, c("s", "kB")))
+  res <- array(NA_real_, c(reps, 3, 3), list(NULL, sides, c("s", "kB", "call")))
   for (r in seq_len(reps)) {
     # Alternate which package goes first, the data-only run between them.
     order <- if (r %% 2 == 1) sides[c(2, 1, 3)] else sides[c(3, 1, 2)]
@@ -189,10 +199,12 @@ for (nm in names(jobs)) {
   net <- sweep(med[c("chronoset", "peer"), ], 2, med["data", ])
   net_t <- if (net["peer", "s"] >= 0.05) net["chronoset", "s"] / net["peer", "s"] else NA
   net_m <- if (net["peer", "kB"] > 1024) net["chronoset", "kB"] / net["peer", "kB"] else NA
+  call_r <- median(res[, "chronoset", "call"] / res[, "peer", "call"])
   rows[[nm]] <- data.frame(
     job = job$title, peer = job$peer, size = format(size, scientific = TRUE),
     data_s = med["data", "s"], chronoset_s = med["chronoset", "s"], peer_s = med["peer", "s"],
     t_ratio = ratio_t, t_ratio_net = net_t,
+    chronoset_call_s = med["chronoset", "call"], peer_call_s = med["peer", "call"], call_ratio = call_r,
     data_MB = med["data", "kB"] / 1024, chronoset_MB = med["chronoset", "kB"] / 1024,
     peer_MB = med["peer", "kB"] / 1024, mem_ratio = ratio_m, mem_ratio_net = net_m
   )
@@ -207,7 +219,8 @@ options(width = 250)
 print(tab, right = FALSE)
 cat("\n(medians over rounds; *_ratio = chronoset / peer per round, median; *_net = the\n",
     " medians less the data-only median, chronoset / peer, NA where the peer's net is\n",
-    " under 0.05 s or 1 MB; MB = peak resident set)\n", sep = "")
+    " under 0.05 s or 1 MB; *_call_s = the job's call alone, timed in its fresh process\n",
+    " past loading the package; MB = peak resident set)\n", sep = "")
 
 cat(sprintf("\nbytes per one-span element at n = %g (object.size / allocator count):\n", n))
 for (nm in names(bytes_sides)) {

@@ -77,7 +77,7 @@ report(sprintf("squash by group, %d groups of 4", g), times(grouped), "chronoset
 # grouped in the routine).
 x <- spanset(.POSIXct(start, "UTC"), .POSIXct(start + span, "UTC"))
 spanset_squash_by <- getFromNamespace("spanset_squash_by_cpp", "chronoset")
-xs <- vctrs::field(x, "size"); xst <- vctrs::field(x, "starts"); xen <- vctrs::field(x, "ends")
+xr <- as_spanset_record(x); xs <- xr$size; xst <- xr$starts; xen <- xr$ends
 stopifnot(identical(vctrs::field(span_squash_by(x, by), "size"), spanset_squash_by(xs, xst, xen, by, FALSE)$size))
 stopifnot(identical(span_squash_by(x, by), span_squash_by(x, grp)))
 verbs <- mark(

@@ -91,7 +91,7 @@ spansets <- function() {
 x4 <- spansets()
 y4 <- spansets()
 union_exact <- cpp("spanset_spanset_union_exact_cpp")
-u <- union_exact(x4$size, x4$starts, x4$ends, y4$size, y4$starts, y4$ends)
+u <- union_exact(x4, y4)
 u_size <- u$size
 rm(u)
 
@@ -121,7 +121,7 @@ sq_start_g <- sq_start[in_groups]
 sq_span_g <- sq_span[in_groups]
 by_adjacent <- unname(split(seq_len(n), grp[in_groups]))
 sq_size <- cpp("intvl_squash_by_cpp")(sq_start, sq_span, by, FALSE)$size
-sqs <- vctrs::field(sqx, "size"); sqst <- vctrs::field(sqx, "starts"); sqen <- vctrs::field(sqx, "ends")
+sqr <- as_spanset_record(sqx); sqs <- sqr$size; sqst <- sqr$starts; sqen <- sqr$ends
 
 # Interval overlaps, and the two-double comparison floor.
 ov_b <- pmax(1, a + sample(-2000:2000, n, replace = TRUE))
@@ -156,7 +156,7 @@ rows <- list(
        quote(ii(a, a_span, c0, c1_span, "[]")),
        quote(floor_record(zero_size)), "allocating the record (C)"),
   list("span-set union, 4 spans (normal form)", m,
-       quote(union_exact(x4$size, x4$starts, x4$ends, y4$size, y4$starts, y4$ends)),
+       quote(union_exact(x4, y4)),
        quote({floor_read(x4$starts, x4$ends); floor_read(y4$starts, y4$ends); floor_record(u_size)}),
        "reading both + allocating the record (C)"),
   list("point within a span set of 3 spans", n,

@@ -71,6 +71,39 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_points_rec_cpp
+Rcpp::List spanset_points_rec_cpp(chronoset::SpansetArg x, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_points_rec_cpp(SEXP xSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_points_rec_cpp(x, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_start_rec_cpp
+Rcpp::NumericVector spanset_start_rec_cpp(chronoset::SpansetArg x, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_start_rec_cpp(SEXP xSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_start_rec_cpp(x, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_end_rec_cpp
+Rcpp::NumericVector spanset_end_rec_cpp(chronoset::SpansetArg x, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_end_rec_cpp(SEXP xSEXP, SEXP tzoneSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_end_rec_cpp(x, tzone));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_length_cpp
 Rcpp::NumericVector spanset_length_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_length_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
@@ -95,32 +128,48 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_length_rec_cpp
+Rcpp::NumericVector spanset_length_rec_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_length_rec_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_length_rec_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_lengths_rec_cpp
+Rcpp::List spanset_lengths_rec_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_lengths_rec_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_lengths_rec_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
 // point_spanset_advance_cpp
-Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Doubles by, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_point_spanset_advance_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP bySEXP, SEXP boundsSEXP) {
+Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::SpansetArg y, chronoset::Doubles by, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_spanset_advance_cpp(SEXP xSEXP, SEXP ySEXP, SEXP bySEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(point_spanset_advance_cpp(x, y_size, y_starts, y_ends, by, bounds));
+    rcpp_result_gen = Rcpp::wrap(point_spanset_advance_cpp(x, y, by, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // point_spanset_elapsed_cpp
-Rcpp::NumericVector point_spanset_elapsed_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
-RcppExport SEXP _chronoset_point_spanset_elapsed_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+Rcpp::NumericVector point_spanset_elapsed_cpp(chronoset::Doubles from, chronoset::Doubles to, chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_point_spanset_elapsed_cpp(SEXP fromSEXP, SEXP toSEXP, SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type from(fromSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type to(toSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(point_spanset_elapsed_cpp(from, to, size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_elapsed_cpp(from, to, x));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -155,18 +204,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_by_period_cpp
-Rcpp::List spanset_by_period_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg tzone, chronoset::StringArg unit, double step, int week_start);
-RcppExport SEXP _chronoset_spanset_by_period_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP tzoneSEXP, SEXP unitSEXP, SEXP stepSEXP, SEXP week_startSEXP) {
+Rcpp::List spanset_by_period_cpp(chronoset::SpansetArg x_rec, chronoset::StringArg tzone, chronoset::StringArg unit, double step, int week_start);
+RcppExport SEXP _chronoset_spanset_by_period_cpp(SEXP x_recSEXP, SEXP tzoneSEXP, SEXP unitSEXP, SEXP stepSEXP, SEXP week_startSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type unit(unitSEXP);
     Rcpp::traits::input_parameter< double >::type step(stepSEXP);
     Rcpp::traits::input_parameter< int >::type week_start(week_startSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_by_period_cpp(size, starts, ends, tzone, unit, step, week_start));
+    rcpp_result_gen = Rcpp::wrap(spanset_by_period_cpp(x_rec, tzone, unit, step, week_start));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -202,6 +249,58 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// as_spanset_intvl_rec_cpp
+Rcpp::List as_spanset_intvl_rec_cpp(chronoset::Doubles start, chronoset::Doubles span);
+RcppExport SEXP _chronoset_as_spanset_intvl_rec_cpp(SEXP startSEXP, SEXP spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(as_spanset_intvl_rec_cpp(start, span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// as_spanset_range_rec_cpp
+Rcpp::List as_spanset_range_rec_cpp(chronoset::Doubles start, chronoset::Doubles end);
+RcppExport SEXP _chronoset_as_spanset_range_rec_cpp(SEXP startSEXP, SEXP endSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type end(endSEXP);
+    rcpp_result_gen = Rcpp::wrap(as_spanset_range_rec_cpp(start, end));
+    return rcpp_result_gen;
+END_RCPP
+}
+// as_spanset_point_rec_cpp
+Rcpp::List as_spanset_point_rec_cpp(chronoset::Doubles x);
+RcppExport SEXP _chronoset_as_spanset_point_rec_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(as_spanset_point_rec_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_compact_cpp
+Rcpp::List spanset_compact_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_compact_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_compact_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_record_cpp
+Rcpp::List spanset_record_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_record_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_record_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
 // range_reversed_cpp
 Rcpp::NumericVector range_reversed_cpp(chronoset::Doubles start, chronoset::Doubles end);
 RcppExport SEXP _chronoset_range_reversed_cpp(SEXP startSEXP, SEXP endSEXP) {
@@ -214,61 +313,53 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_format_cpp
-Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
-RcppExport SEXP _chronoset_spanset_format_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
+Rcpp::CharacterVector spanset_format_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Integers start_marked, chronoset::Integers end_marked, chronoset::Doubles width);
+RcppExport SEXP _chronoset_spanset_format_cpp(SEXP xSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP start_markedSEXP, SEXP end_markedSEXP, SEXP widthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_marked(start_markedSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_marked(end_markedSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type width(widthSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_format_cpp(size, starts, ends, start_offset, end_offset, start_marked, end_marked, width));
+    rcpp_result_gen = Rcpp::wrap(spanset_format_cpp(x, start_offset, end_offset, start_marked, end_marked, width));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_iso_cpp
-Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Flag utc);
-RcppExport SEXP _chronoset_spanset_iso_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP utcSEXP) {
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset, chronoset::Integers end_offset, chronoset::Flag utc);
+RcppExport SEXP _chronoset_spanset_iso_cpp(SEXP xSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP, SEXP utcSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type utc(utcSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_iso_cpp(size, starts, ends, start_offset, end_offset, utc));
+    rcpp_result_gen = Rcpp::wrap(spanset_iso_cpp(x, start_offset, end_offset, utc));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_pg_cpp
-Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers start_offset, chronoset::Integers end_offset);
-RcppExport SEXP _chronoset_spanset_pg_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP) {
+Rcpp::CharacterVector spanset_pg_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset, chronoset::Integers end_offset);
+RcppExport SEXP _chronoset_spanset_pg_cpp(SEXP xSEXP, SEXP start_offsetSEXP, SEXP end_offsetSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type start_offset(start_offsetSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type end_offset(end_offsetSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_pg_cpp(size, starts, ends, start_offset, end_offset));
+    rcpp_result_gen = Rcpp::wrap(spanset_pg_cpp(x, start_offset, end_offset));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_identify_cpp
-Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, double gap);
-RcppExport SEXP _chronoset_spanset_identify_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP gapSEXP) {
+Rcpp::IntegerVector spanset_identify_cpp(chronoset::SpansetArg x, double gap);
+RcppExport SEXP _chronoset_spanset_identify_cpp(SEXP xSEXP, SEXP gapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_identify_cpp(size, starts, ends, gap));
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_cpp(x, gap));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -284,17 +375,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_identify_runs_cpp
-Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, double gap);
-RcppExport SEXP _chronoset_spanset_identify_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
+Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order, chronoset::Integers runs, double gap);
+RcppExport SEXP _chronoset_spanset_identify_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP gapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_identify_runs_cpp(size, starts, ends, order, runs, gap));
+    rcpp_result_gen = Rcpp::wrap(spanset_identify_runs_cpp(x, order, runs, gap));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -312,45 +401,37 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_distance_cpp
-Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_spanset_spanset_distance_cpp(SEXP xSEXP, SEXP ySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_distance_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_distance_cpp(x, y));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_distance_cpp
-Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
-RcppExport SEXP _chronoset_spanset_intvl_distance_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_distance_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_intvl_distance_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_distance_cpp(x, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_distance_cpp
-Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_intvl_spanset_distance_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_intvl_spanset_distance_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_spanset_distance_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_distance_cpp(x_start, x_span, y));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -368,52 +449,42 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_spanset_locate_nearest_cpp
-Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_cpp(x, y, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // point_spanset_locate_nearest_cpp
-Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_point_spanset_locate_nearest_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::SpansetArg y, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_point_spanset_locate_nearest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_cpp(x, y_size, y_starts, y_ends, direction, max_distance, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_cpp(x, y, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_locate_nearest_by_cpp
-Rcpp::List spanset_spanset_locate_nearest_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List spanset_spanset_locate_nearest_by_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_nearest_by_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -421,19 +492,17 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_nearest_by_cpp(x_rec, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // point_spanset_locate_nearest_by_cpp
-Rcpp::List point_spanset_locate_nearest_by_cpp(chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_point_spanset_locate_nearest_by_cpp(SEXP xSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List point_spanset_locate_nearest_by_cpp(chronoset::Doubles x, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_point_spanset_locate_nearest_by_cpp(SEXP xSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP directionSEXP, SEXP max_distanceSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -441,98 +510,78 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_distance(max_distanceSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_by_cpp(x, y_size, y_starts, y_ends, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(point_spanset_locate_nearest_by_cpp(x, y_rec, x_group, y_group, n_groups, direction, max_distance, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_rank_cpp
-Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
-RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+Rcpp::IntegerVector spanset_rank_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_rank_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_rank_cpp(size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_rank_cpp(x));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_key_cpp
-Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
-RcppExport SEXP _chronoset_spanset_key_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+Rcpp::CharacterVector spanset_key_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_key_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_key_cpp(size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_key_cpp(x));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_locate_overlaps_cpp
-Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_cpp(x_rec, y_rec, type, bounds, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_count_overlaps_cpp
-Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_cpp(x_rec, y_rec, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_detect_overlaps_cpp
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_cpp(x_rec, y_rec, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_locate_overlaps_by_cpp
-Rcpp::List spanset_spanset_locate_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List spanset_spanset_locate_overlaps_by_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_by_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -540,169 +589,143 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_by_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_count_overlaps_by_cpp
-Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_by_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_by_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_detect_overlaps_by_cpp
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_by_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_by_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_by_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_by_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_locate_overlaps_self_cpp
-Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
-RcppExport SEXP _chronoset_spanset_locate_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_locate_overlaps_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched));
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_cpp(x_rec, group, n_groups, type, bounds, multiple, keep_unmatched));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_count_overlaps_self_cpp
-Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_count_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_count_overlaps_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_cpp(x_rec, group, n_groups, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_detect_overlaps_self_cpp
-Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_detect_overlaps_self_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_detect_overlaps_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_cpp(size, starts, ends, group, n_groups, type, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_cpp(x_rec, group, n_groups, type, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_splits_cpp
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_splits_cpp(chronoset::SpansetArg x, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_splits_cpp(SEXP xSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(size, starts, ends, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_splits_cpp(x, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_coverage_cpp
-Rcpp::List spanset_coverage_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg bounds, chronoset::StringArg tzone);
-RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
+Rcpp::List spanset_coverage_cpp(chronoset::SpansetArg x, chronoset::StringArg bounds, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_coverage_cpp(SEXP xSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(size, starts, ends, bounds, tzone));
+    rcpp_result_gen = Rcpp::wrap(spanset_coverage_cpp(x, bounds, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_splits_runs_cpp
-Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_splits_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_splits_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_splits_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_splits_runs_cpp(size, starts, ends, order, runs, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_splits_runs_cpp(x, order, runs, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_coverage_runs_cpp
-Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds, chronoset::StringArg tzone);
-RcppExport SEXP _chronoset_spanset_coverage_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
+Rcpp::List spanset_coverage_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order, chronoset::Integers runs, chronoset::StringArg bounds, chronoset::StringArg tzone);
+RcppExport SEXP _chronoset_spanset_coverage_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP boundsSEXP, SEXP tzoneSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_coverage_runs_cpp(size, starts, ends, order, runs, bounds, tzone));
+    rcpp_result_gen = Rcpp::wrap(spanset_coverage_runs_cpp(x, order, runs, bounds, tzone));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_locate_overlaps_tol_cpp
-Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_locate_overlaps_tol_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -712,21 +735,17 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_overlaps_tol_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_count_overlaps_tol_cpp
-Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_count_overlaps_tol_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -734,21 +753,17 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_overlaps_tol_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_detect_overlaps_tol_cpp
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_tol_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_spanset_detect_overlaps_tol_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
@@ -756,18 +771,16 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_tol_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_overlaps_tol_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, bounds, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_locate_overlaps_self_tol_cpp
-Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_locate_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple, chronoset::Flag keep_unmatched, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_locate_overlaps_self_tol_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
@@ -776,43 +789,39 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_overlaps_self_tol_cpp(x_rec, group, n_groups, type, bounds, multiple, keep_unmatched, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_count_overlaps_self_tol_cpp
-Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_count_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_count_overlaps_self_tol_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_count_overlaps_self_tol_cpp(x_rec, group, n_groups, type, bounds, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_detect_overlaps_self_tol_cpp
-Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
-RcppExport SEXP _chronoset_spanset_detect_overlaps_self_tol_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
+Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap);
+RcppExport SEXP _chronoset_spanset_detect_overlaps_self_tol_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP boundsSEXP, SEXP max_gapSEXP, SEXP min_overlapSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     Rcpp::traits::input_parameter< double >::type max_gap(max_gapSEXP);
     Rcpp::traits::input_parameter< double >::type min_overlap(min_overlapSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_tol_cpp(size, starts, ends, group, n_groups, type, bounds, max_gap, min_overlap));
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_overlaps_self_tol_cpp(x_rec, group, n_groups, type, bounds, max_gap, min_overlap));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -872,6 +881,18 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_within_rec_cpp
+Rcpp::LogicalVector spanset_spanset_within_rec_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_within_rec_cpp(SEXP xSEXP, SEXP ySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_within_rec_cpp(x, y, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_intvl_within_cpp
 Rcpp::LogicalVector spanset_intvl_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
@@ -887,6 +908,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_intvl_within_rec_cpp
+Rcpp::LogicalVector spanset_intvl_within_rec_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_within_rec_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_within_rec_cpp(x, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // intvl_spanset_within_cpp
 Rcpp::LogicalVector intvl_spanset_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_spanset_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -899,6 +933,19 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_spanset_within_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_within_rec_cpp
+Rcpp::LogicalVector intvl_spanset_within_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_within_rec_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_within_rec_cpp(x_start, x_span, y, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -927,6 +974,18 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(point_spanset_within_cpp(x, y_size, y_starts, y_ends, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// point_spanset_within_rec_cpp
+Rcpp::LogicalVector point_spanset_within_rec_cpp(chronoset::Doubles x, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_point_spanset_within_rec_cpp(SEXP xSEXP, SEXP ySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(point_spanset_within_rec_cpp(x, y, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -959,6 +1018,18 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_overlaps_rec_cpp
+Rcpp::LogicalVector spanset_spanset_overlaps_rec_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_overlaps_rec_cpp(SEXP xSEXP, SEXP ySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_overlaps_rec_cpp(x, y, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_intvl_overlaps_cpp
 Rcpp::LogicalVector spanset_intvl_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_intvl_overlaps_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
@@ -971,6 +1042,19 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
     rcpp_result_gen = Rcpp::wrap(spanset_intvl_overlaps_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_overlaps_rec_cpp
+Rcpp::LogicalVector spanset_intvl_overlaps_rec_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_overlaps_rec_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_overlaps_rec_cpp(x, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -989,6 +1073,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// intvl_spanset_overlaps_rec_cpp
+Rcpp::LogicalVector intvl_spanset_overlaps_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_overlaps_rec_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_overlaps_rec_cpp(x_start, x_span, y, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // intvl_intvl_overlaps_cpp
 Rcpp::LogicalVector intvl_intvl_overlaps_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_intvl_intvl_overlaps_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
@@ -1004,16 +1101,14 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_pad_cpp
-Rcpp::List spanset_pad_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles before, chronoset::Doubles after);
-RcppExport SEXP _chronoset_spanset_pad_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
+Rcpp::List spanset_pad_cpp(chronoset::SpansetArg x, chronoset::Doubles before, chronoset::Doubles after);
+RcppExport SEXP _chronoset_spanset_pad_cpp(SEXP xSEXP, SEXP beforeSEXP, SEXP afterSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type before(beforeSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type after(afterSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_pad_cpp(size, starts, ends, before, after));
+    rcpp_result_gen = Rcpp::wrap(spanset_pad_cpp(x, before, after));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1043,16 +1138,14 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_filter_cpp
-Rcpp::List spanset_filter_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles min_length, chronoset::Doubles max_length);
-RcppExport SEXP _chronoset_spanset_filter_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
+Rcpp::List spanset_filter_cpp(chronoset::SpansetArg x, chronoset::Doubles min_length, chronoset::Doubles max_length);
+RcppExport SEXP _chronoset_spanset_filter_cpp(SEXP xSEXP, SEXP min_lengthSEXP, SEXP max_lengthSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type min_length(min_lengthSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type max_length(max_lengthSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_filter_cpp(size, starts, ends, min_length, max_length));
+    rcpp_result_gen = Rcpp::wrap(spanset_filter_cpp(x, min_length, max_length));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1137,6 +1230,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// intvl_intvl_union_rec_cpp
+Rcpp::List intvl_intvl_union_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_intvl_intvl_union_rec_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_union_rec_cpp(x_start, x_span, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_intersect_cpp
 Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_intersect_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -1197,6 +1303,20 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// intvl_intvl_intersect_rec_cpp
+Rcpp::List intvl_intvl_intersect_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_intvl_intersect_rec_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_intersect_rec_cpp(x_start, x_span, y_start, y_span, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_setdiff_cpp
 Rcpp::List spanset_spanset_setdiff_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_setdiff_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -1253,6 +1373,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// intvl_intvl_setdiff_rec_cpp
+Rcpp::List intvl_intvl_setdiff_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_intvl_intvl_setdiff_rec_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_setdiff_rec_cpp(x_start, x_span, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_complement_cpp
 Rcpp::List spanset_complement_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_complement_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
@@ -1273,6 +1406,17 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
     rcpp_result_gen = Rcpp::wrap(intvl_complement_cpp(start, span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_complement_rec_cpp
+Rcpp::List intvl_complement_rec_cpp(chronoset::Doubles start, chronoset::Doubles span);
+RcppExport SEXP _chronoset_intvl_complement_rec_cpp(SEXP startSEXP, SEXP spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_complement_rec_cpp(start, span));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1301,6 +1445,18 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// intvl_invert_rec_cpp
+Rcpp::List intvl_invert_rec_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg on_hole);
+RcppExport SEXP _chronoset_intvl_invert_rec_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP on_holeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_invert_rec_cpp(start, span, on_hole));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_sift_cpp
 Rcpp::List spanset_sift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
 RcppExport SEXP _chronoset_spanset_sift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
@@ -1324,185 +1480,164 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// spanset_spanset_union_exact_cpp
-Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_spanset_spanset_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+// intvl_sift_rec_cpp
+Rcpp::List intvl_sift_rec_cpp(chronoset::Doubles start, chronoset::Doubles span);
+RcppExport SEXP _chronoset_intvl_sift_rec_cpp(SEXP startSEXP, SEXP spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_sift_rec_cpp(start, span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_union_exact_cpp
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_spanset_spanset_union_exact_cpp(SEXP xSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_union_exact_cpp(x, y));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_union_exact_cpp
-Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
-RcppExport SEXP _chronoset_spanset_intvl_union_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_union_exact_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_union_exact_cpp(x, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_union_exact_cpp
-Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_intvl_spanset_union_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_intvl_spanset_union_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_union_exact_cpp(x_start, x_span, y));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_intersect_exact_cpp
-Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_spanset_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_spanset_intersect_exact_cpp(SEXP xSEXP, SEXP ySEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_intersect_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_intersect_exact_cpp(x, y, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_intersect_exact_cpp
-Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_intvl_intersect_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_intvl_intersect_exact_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_intvl_intersect_exact_cpp(x_size, x_starts, x_ends, y_start, y_span, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_intersect_exact_cpp(x, y_start, y_span, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_intersect_exact_cpp
-Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_intvl_spanset_intersect_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
+Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_intvl_spanset_intersect_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_spanset_intersect_exact_cpp(x_start, x_span, y_size, y_starts, y_ends, bounds));
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_intersect_exact_cpp(x_start, x_span, y, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_spanset_setdiff_exact_cpp
-Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_spanset_spanset_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_spanset_spanset_setdiff_exact_cpp(SEXP xSEXP, SEXP ySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_exact_cpp(x_size, x_starts, x_ends, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_setdiff_exact_cpp(x, y));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_intvl_setdiff_exact_cpp
-Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Doubles y_start, chronoset::Doubles y_span);
-RcppExport SEXP _chronoset_spanset_intvl_setdiff_exact_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_setdiff_exact_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type x_size(x_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_starts(x_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type x_ends(x_endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_exact_cpp(x_size, x_starts, x_ends, y_start, y_span));
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_setdiff_exact_cpp(x, y_start, y_span));
     return rcpp_result_gen;
 END_RCPP
 }
 // intvl_spanset_setdiff_exact_cpp
-Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
-RcppExport SEXP _chronoset_intvl_spanset_setdiff_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
+Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_intvl_spanset_setdiff_exact_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
-    Rcpp::traits::input_parameter< chronoset::Integers >::type y_size(y_sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_starts(y_startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type y_ends(y_endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_exact_cpp(x_start, x_span, y_size, y_starts, y_ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_setdiff_exact_cpp(x_start, x_span, y));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_complement_exact_cpp
-Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
-RcppExport SEXP _chronoset_spanset_complement_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+Rcpp::List spanset_complement_exact_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_complement_exact_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_complement_exact_cpp(size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_complement_exact_cpp(x));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_invert_exact_cpp
-Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::StringArg on_hole);
-RcppExport SEXP _chronoset_spanset_invert_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP on_holeSEXP) {
+Rcpp::List spanset_invert_exact_cpp(chronoset::SpansetArg x, chronoset::StringArg on_hole);
+RcppExport SEXP _chronoset_spanset_invert_exact_cpp(SEXP xSEXP, SEXP on_holeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type on_hole(on_holeSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_invert_exact_cpp(size, starts, ends, on_hole));
+    rcpp_result_gen = Rcpp::wrap(spanset_invert_exact_cpp(x, on_hole));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_sift_exact_cpp
-Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends);
-RcppExport SEXP _chronoset_spanset_sift_exact_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP) {
+Rcpp::List spanset_sift_exact_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_sift_exact_cpp(SEXP xSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_sift_exact_cpp(size, starts, ends));
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_sift_exact_cpp(x));
     return rcpp_result_gen;
 END_RCPP
 }
 // spanset_shift_cpp
-Rcpp::List spanset_shift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Doubles by);
-RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP) {
+Rcpp::List spanset_shift_cpp(chronoset::SpansetArg x, chronoset::Doubles by);
+RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP xSEXP, SEXP bySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Doubles >::type by(bySEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_shift_cpp(size, starts, ends, by));
+    rcpp_result_gen = Rcpp::wrap(spanset_shift_cpp(x, by));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1519,17 +1654,15 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_rule_cpp
-Rcpp::List spanset_squash_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_spanset_squash_rule_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List spanset_squash_rule_cpp(chronoset::SpansetArg x, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_rule_cpp(SEXP xSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_rule_cpp(size, starts, ends, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_rule_cpp(x, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1562,18 +1695,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_by_rule_cpp
-Rcpp::List spanset_squash_by_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_spanset_squash_by_rule_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List spanset_squash_by_rule_cpp(chronoset::SpansetArg x, chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_by_rule_cpp(SEXP xSEXP, SEXP bySEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::ListArg >::type by(bySEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_rule_cpp(size, starts, ends, by, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_by_rule_cpp(x, by, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1608,18 +1739,16 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_bounds_cpp
-Rcpp::List spanset_squash_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_squash_bounds_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_squash_bounds_cpp(chronoset::SpansetArg x, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_squash_bounds_cpp(SEXP xSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_bounds_cpp(size, starts, ends, na_rm, gap, at_least, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_bounds_cpp(x, na_rm, gap, at_least, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1654,20 +1783,18 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_runs_bounds_cpp
-Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
-RcppExport SEXP _chronoset_spanset_squash_runs_bounds_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
+Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::SpansetArg x, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least, chronoset::StringArg bounds);
+RcppExport SEXP _chronoset_spanset_squash_runs_bounds_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
     Rcpp::traits::input_parameter< chronoset::StringArg >::type bounds(boundsSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_bounds_cpp(size, starts, ends, order, runs, na_rm, gap, at_least, bounds));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_bounds_cpp(x, order, runs, na_rm, gap, at_least, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1783,19 +1910,17 @@ BEGIN_RCPP
 END_RCPP
 }
 // spanset_squash_runs_cpp
-Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
-RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP sizeSEXP, SEXP startsSEXP, SEXP endsSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
+Rcpp::List spanset_squash_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order, chronoset::Integers runs, chronoset::Flag na_rm, double gap, double at_least);
+RcppExport SEXP _chronoset_spanset_squash_runs_cpp(SEXP xSEXP, SEXP orderSEXP, SEXP runsSEXP, SEXP na_rmSEXP, SEXP gapSEXP, SEXP at_leastSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< chronoset::Integers >::type size(sizeSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type starts(startsSEXP);
-    Rcpp::traits::input_parameter< chronoset::ListArg >::type ends(endsSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type order(orderSEXP);
     Rcpp::traits::input_parameter< chronoset::Integers >::type runs(runsSEXP);
     Rcpp::traits::input_parameter< chronoset::Flag >::type na_rm(na_rmSEXP);
     Rcpp::traits::input_parameter< double >::type gap(gapSEXP);
     Rcpp::traits::input_parameter< double >::type at_least(at_leastSEXP);
-    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_cpp(size, starts, ends, order, runs, na_rm, gap, at_least));
+    rcpp_result_gen = Rcpp::wrap(spanset_squash_runs_cpp(x, order, runs, na_rm, gap, at_least));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -1867,6 +1992,19 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_unnest_rec_cpp
+Rcpp::List spanset_unnest_rec_cpp(chronoset::SpansetArg x, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
+RcppExport SEXP _chronoset_spanset_unnest_rec_cpp(SEXP xSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type on_empty(on_emptySEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type with_size(with_sizeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_unnest_rec_cpp(x, tzone, on_empty, with_size));
+    return rcpp_result_gen;
+END_RCPP
+}
 // intvl_unnest_cpp
 Rcpp::List intvl_unnest_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::StringArg tzone, chronoset::StringArg on_empty, chronoset::Flag with_size);
 RcppExport SEXP _chronoset_intvl_unnest_cpp(SEXP startSEXP, SEXP spanSEXP, SEXP tzoneSEXP, SEXP on_emptySEXP, SEXP with_sizeSEXP) {
@@ -1888,114 +2026,137 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_intvl_start_cpp", (DL_FUNC) &_chronoset_intvl_start_cpp, 3},
     {"_chronoset_intvl_end_cpp", (DL_FUNC) &_chronoset_intvl_end_cpp, 3},
     {"_chronoset_spanset_points_cpp", (DL_FUNC) &_chronoset_spanset_points_cpp, 3},
+    {"_chronoset_spanset_points_rec_cpp", (DL_FUNC) &_chronoset_spanset_points_rec_cpp, 2},
+    {"_chronoset_spanset_start_rec_cpp", (DL_FUNC) &_chronoset_spanset_start_rec_cpp, 2},
+    {"_chronoset_spanset_end_rec_cpp", (DL_FUNC) &_chronoset_spanset_end_rec_cpp, 2},
     {"_chronoset_spanset_length_cpp", (DL_FUNC) &_chronoset_spanset_length_cpp, 3},
     {"_chronoset_spanset_lengths_cpp", (DL_FUNC) &_chronoset_spanset_lengths_cpp, 3},
-    {"_chronoset_point_spanset_advance_cpp", (DL_FUNC) &_chronoset_point_spanset_advance_cpp, 6},
-    {"_chronoset_point_spanset_elapsed_cpp", (DL_FUNC) &_chronoset_point_spanset_elapsed_cpp, 5},
+    {"_chronoset_spanset_length_rec_cpp", (DL_FUNC) &_chronoset_spanset_length_rec_cpp, 1},
+    {"_chronoset_spanset_lengths_rec_cpp", (DL_FUNC) &_chronoset_spanset_lengths_rec_cpp, 1},
+    {"_chronoset_point_spanset_advance_cpp", (DL_FUNC) &_chronoset_point_spanset_advance_cpp, 4},
+    {"_chronoset_point_spanset_elapsed_cpp", (DL_FUNC) &_chronoset_point_spanset_elapsed_cpp, 3},
     {"_chronoset_time_of_day_cpp", (DL_FUNC) &_chronoset_time_of_day_cpp, 2},
     {"_chronoset_span_recurring_cpp", (DL_FUNC) &_chronoset_span_recurring_cpp, 10},
-    {"_chronoset_spanset_by_period_cpp", (DL_FUNC) &_chronoset_spanset_by_period_cpp, 7},
+    {"_chronoset_spanset_by_period_cpp", (DL_FUNC) &_chronoset_spanset_by_period_cpp, 5},
     {"_chronoset_as_spanset_intvl_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_cpp, 2},
     {"_chronoset_as_spanset_range_cpp", (DL_FUNC) &_chronoset_as_spanset_range_cpp, 2},
     {"_chronoset_as_spanset_point_cpp", (DL_FUNC) &_chronoset_as_spanset_point_cpp, 1},
+    {"_chronoset_as_spanset_intvl_rec_cpp", (DL_FUNC) &_chronoset_as_spanset_intvl_rec_cpp, 2},
+    {"_chronoset_as_spanset_range_rec_cpp", (DL_FUNC) &_chronoset_as_spanset_range_rec_cpp, 2},
+    {"_chronoset_as_spanset_point_rec_cpp", (DL_FUNC) &_chronoset_as_spanset_point_rec_cpp, 1},
+    {"_chronoset_spanset_compact_cpp", (DL_FUNC) &_chronoset_spanset_compact_cpp, 1},
+    {"_chronoset_spanset_record_cpp", (DL_FUNC) &_chronoset_spanset_record_cpp, 1},
     {"_chronoset_range_reversed_cpp", (DL_FUNC) &_chronoset_range_reversed_cpp, 2},
-    {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 8},
-    {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 6},
-    {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 5},
-    {"_chronoset_spanset_identify_cpp", (DL_FUNC) &_chronoset_spanset_identify_cpp, 4},
+    {"_chronoset_spanset_format_cpp", (DL_FUNC) &_chronoset_spanset_format_cpp, 6},
+    {"_chronoset_spanset_iso_cpp", (DL_FUNC) &_chronoset_spanset_iso_cpp, 4},
+    {"_chronoset_spanset_pg_cpp", (DL_FUNC) &_chronoset_spanset_pg_cpp, 3},
+    {"_chronoset_spanset_identify_cpp", (DL_FUNC) &_chronoset_spanset_identify_cpp, 2},
     {"_chronoset_point_identify_cpp", (DL_FUNC) &_chronoset_point_identify_cpp, 2},
-    {"_chronoset_spanset_identify_runs_cpp", (DL_FUNC) &_chronoset_spanset_identify_runs_cpp, 6},
+    {"_chronoset_spanset_identify_runs_cpp", (DL_FUNC) &_chronoset_spanset_identify_runs_cpp, 4},
     {"_chronoset_point_identify_runs_cpp", (DL_FUNC) &_chronoset_point_identify_runs_cpp, 4},
-    {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 6},
-    {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 5},
-    {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 5},
+    {"_chronoset_spanset_spanset_distance_cpp", (DL_FUNC) &_chronoset_spanset_spanset_distance_cpp, 2},
+    {"_chronoset_spanset_intvl_distance_cpp", (DL_FUNC) &_chronoset_spanset_intvl_distance_cpp, 3},
+    {"_chronoset_intvl_spanset_distance_cpp", (DL_FUNC) &_chronoset_intvl_spanset_distance_cpp, 3},
     {"_chronoset_intvl_intvl_distance_cpp", (DL_FUNC) &_chronoset_intvl_intvl_distance_cpp, 4},
-    {"_chronoset_spanset_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_cpp, 10},
-    {"_chronoset_point_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_cpp, 8},
-    {"_chronoset_spanset_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_by_cpp, 13},
-    {"_chronoset_point_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_by_cpp, 11},
-    {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 3},
-    {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 3},
-    {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 10},
-    {"_chronoset_spanset_spanset_count_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_cpp, 8},
-    {"_chronoset_spanset_spanset_detect_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_cpp, 8},
-    {"_chronoset_spanset_spanset_locate_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_by_cpp, 13},
-    {"_chronoset_spanset_spanset_count_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_by_cpp, 11},
-    {"_chronoset_spanset_spanset_detect_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_by_cpp, 11},
-    {"_chronoset_spanset_locate_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_cpp, 9},
-    {"_chronoset_spanset_count_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_cpp, 7},
-    {"_chronoset_spanset_detect_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_cpp, 7},
-    {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 4},
-    {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 5},
-    {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 6},
-    {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 7},
-    {"_chronoset_spanset_spanset_locate_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_tol_cpp, 15},
-    {"_chronoset_spanset_spanset_count_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_tol_cpp, 13},
-    {"_chronoset_spanset_spanset_detect_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_tol_cpp, 13},
-    {"_chronoset_spanset_locate_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_tol_cpp, 11},
-    {"_chronoset_spanset_count_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_tol_cpp, 9},
-    {"_chronoset_spanset_detect_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_tol_cpp, 9},
+    {"_chronoset_spanset_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_cpp, 6},
+    {"_chronoset_point_spanset_locate_nearest_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_cpp, 6},
+    {"_chronoset_spanset_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_nearest_by_cpp, 9},
+    {"_chronoset_point_spanset_locate_nearest_by_cpp", (DL_FUNC) &_chronoset_point_spanset_locate_nearest_by_cpp, 9},
+    {"_chronoset_spanset_rank_cpp", (DL_FUNC) &_chronoset_spanset_rank_cpp, 1},
+    {"_chronoset_spanset_key_cpp", (DL_FUNC) &_chronoset_spanset_key_cpp, 1},
+    {"_chronoset_spanset_spanset_locate_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_cpp, 6},
+    {"_chronoset_spanset_spanset_count_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_cpp, 4},
+    {"_chronoset_spanset_spanset_detect_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_cpp, 4},
+    {"_chronoset_spanset_spanset_locate_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_by_cpp, 9},
+    {"_chronoset_spanset_spanset_count_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_by_cpp, 7},
+    {"_chronoset_spanset_spanset_detect_overlaps_by_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_by_cpp, 7},
+    {"_chronoset_spanset_locate_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_cpp, 7},
+    {"_chronoset_spanset_count_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_cpp, 5},
+    {"_chronoset_spanset_detect_overlaps_self_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_cpp, 5},
+    {"_chronoset_spanset_splits_cpp", (DL_FUNC) &_chronoset_spanset_splits_cpp, 2},
+    {"_chronoset_spanset_coverage_cpp", (DL_FUNC) &_chronoset_spanset_coverage_cpp, 3},
+    {"_chronoset_spanset_splits_runs_cpp", (DL_FUNC) &_chronoset_spanset_splits_runs_cpp, 4},
+    {"_chronoset_spanset_coverage_runs_cpp", (DL_FUNC) &_chronoset_spanset_coverage_runs_cpp, 5},
+    {"_chronoset_spanset_spanset_locate_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_overlaps_tol_cpp, 11},
+    {"_chronoset_spanset_spanset_count_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_overlaps_tol_cpp, 9},
+    {"_chronoset_spanset_spanset_detect_overlaps_tol_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_overlaps_tol_cpp, 9},
+    {"_chronoset_spanset_locate_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_locate_overlaps_self_tol_cpp, 9},
+    {"_chronoset_spanset_count_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_count_overlaps_self_tol_cpp, 7},
+    {"_chronoset_spanset_detect_overlaps_self_tol_cpp", (DL_FUNC) &_chronoset_spanset_detect_overlaps_self_tol_cpp, 7},
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 4},
     {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 7},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
+    {"_chronoset_spanset_spanset_within_rec_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_rec_cpp, 3},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},
+    {"_chronoset_spanset_intvl_within_rec_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_rec_cpp, 4},
     {"_chronoset_intvl_spanset_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_cpp, 6},
+    {"_chronoset_intvl_spanset_within_rec_cpp", (DL_FUNC) &_chronoset_intvl_spanset_within_rec_cpp, 4},
     {"_chronoset_intvl_intvl_within_cpp", (DL_FUNC) &_chronoset_intvl_intvl_within_cpp, 5},
     {"_chronoset_point_spanset_within_cpp", (DL_FUNC) &_chronoset_point_spanset_within_cpp, 5},
+    {"_chronoset_point_spanset_within_rec_cpp", (DL_FUNC) &_chronoset_point_spanset_within_rec_cpp, 3},
     {"_chronoset_point_intvl_within_cpp", (DL_FUNC) &_chronoset_point_intvl_within_cpp, 4},
     {"_chronoset_spanset_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_spanset_overlaps_cpp, 7},
+    {"_chronoset_spanset_spanset_overlaps_rec_cpp", (DL_FUNC) &_chronoset_spanset_spanset_overlaps_rec_cpp, 3},
     {"_chronoset_spanset_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_cpp, 6},
+    {"_chronoset_spanset_intvl_overlaps_rec_cpp", (DL_FUNC) &_chronoset_spanset_intvl_overlaps_rec_cpp, 4},
     {"_chronoset_intvl_spanset_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_cpp, 6},
+    {"_chronoset_intvl_spanset_overlaps_rec_cpp", (DL_FUNC) &_chronoset_intvl_spanset_overlaps_rec_cpp, 4},
     {"_chronoset_intvl_intvl_overlaps_cpp", (DL_FUNC) &_chronoset_intvl_intvl_overlaps_cpp, 5},
-    {"_chronoset_spanset_pad_cpp", (DL_FUNC) &_chronoset_spanset_pad_cpp, 5},
+    {"_chronoset_spanset_pad_cpp", (DL_FUNC) &_chronoset_spanset_pad_cpp, 3},
     {"_chronoset_intvl_pad_cpp", (DL_FUNC) &_chronoset_intvl_pad_cpp, 4},
     {"_chronoset_point_pad_cpp", (DL_FUNC) &_chronoset_point_pad_cpp, 3},
-    {"_chronoset_spanset_filter_cpp", (DL_FUNC) &_chronoset_spanset_filter_cpp, 5},
+    {"_chronoset_spanset_filter_cpp", (DL_FUNC) &_chronoset_spanset_filter_cpp, 3},
     {"_chronoset_intvl_filter_cpp", (DL_FUNC) &_chronoset_intvl_filter_cpp, 4},
     {"_chronoset_point_filter_cpp", (DL_FUNC) &_chronoset_point_filter_cpp, 3},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},
     {"_chronoset_intvl_intvl_union_cpp", (DL_FUNC) &_chronoset_intvl_intvl_union_cpp, 4},
+    {"_chronoset_intvl_intvl_union_rec_cpp", (DL_FUNC) &_chronoset_intvl_intvl_union_rec_cpp, 4},
     {"_chronoset_spanset_spanset_intersect_cpp", (DL_FUNC) &_chronoset_spanset_spanset_intersect_cpp, 7},
     {"_chronoset_spanset_intvl_intersect_cpp", (DL_FUNC) &_chronoset_spanset_intvl_intersect_cpp, 6},
     {"_chronoset_intvl_spanset_intersect_cpp", (DL_FUNC) &_chronoset_intvl_spanset_intersect_cpp, 6},
     {"_chronoset_intvl_intvl_intersect_cpp", (DL_FUNC) &_chronoset_intvl_intvl_intersect_cpp, 5},
+    {"_chronoset_intvl_intvl_intersect_rec_cpp", (DL_FUNC) &_chronoset_intvl_intvl_intersect_rec_cpp, 5},
     {"_chronoset_spanset_spanset_setdiff_cpp", (DL_FUNC) &_chronoset_spanset_spanset_setdiff_cpp, 6},
     {"_chronoset_spanset_intvl_setdiff_cpp", (DL_FUNC) &_chronoset_spanset_intvl_setdiff_cpp, 5},
     {"_chronoset_intvl_spanset_setdiff_cpp", (DL_FUNC) &_chronoset_intvl_spanset_setdiff_cpp, 5},
     {"_chronoset_intvl_intvl_setdiff_cpp", (DL_FUNC) &_chronoset_intvl_intvl_setdiff_cpp, 4},
+    {"_chronoset_intvl_intvl_setdiff_rec_cpp", (DL_FUNC) &_chronoset_intvl_intvl_setdiff_rec_cpp, 4},
     {"_chronoset_spanset_complement_cpp", (DL_FUNC) &_chronoset_spanset_complement_cpp, 3},
     {"_chronoset_intvl_complement_cpp", (DL_FUNC) &_chronoset_intvl_complement_cpp, 2},
+    {"_chronoset_intvl_complement_rec_cpp", (DL_FUNC) &_chronoset_intvl_complement_rec_cpp, 2},
     {"_chronoset_spanset_invert_cpp", (DL_FUNC) &_chronoset_spanset_invert_cpp, 4},
     {"_chronoset_intvl_invert_cpp", (DL_FUNC) &_chronoset_intvl_invert_cpp, 3},
+    {"_chronoset_intvl_invert_rec_cpp", (DL_FUNC) &_chronoset_intvl_invert_rec_cpp, 3},
     {"_chronoset_spanset_sift_cpp", (DL_FUNC) &_chronoset_spanset_sift_cpp, 3},
     {"_chronoset_intvl_sift_cpp", (DL_FUNC) &_chronoset_intvl_sift_cpp, 2},
-    {"_chronoset_spanset_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_exact_cpp, 6},
-    {"_chronoset_spanset_intvl_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_exact_cpp, 5},
-    {"_chronoset_intvl_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_exact_cpp, 5},
-    {"_chronoset_spanset_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_intersect_exact_cpp, 7},
-    {"_chronoset_spanset_intvl_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_intersect_exact_cpp, 6},
-    {"_chronoset_intvl_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_intersect_exact_cpp, 6},
-    {"_chronoset_spanset_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_setdiff_exact_cpp, 6},
-    {"_chronoset_spanset_intvl_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_setdiff_exact_cpp, 5},
-    {"_chronoset_intvl_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_setdiff_exact_cpp, 5},
-    {"_chronoset_spanset_complement_exact_cpp", (DL_FUNC) &_chronoset_spanset_complement_exact_cpp, 3},
-    {"_chronoset_spanset_invert_exact_cpp", (DL_FUNC) &_chronoset_spanset_invert_exact_cpp, 4},
-    {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 3},
-    {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 4},
+    {"_chronoset_intvl_sift_rec_cpp", (DL_FUNC) &_chronoset_intvl_sift_rec_cpp, 2},
+    {"_chronoset_spanset_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_exact_cpp, 2},
+    {"_chronoset_spanset_intvl_union_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_exact_cpp, 3},
+    {"_chronoset_intvl_spanset_union_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_exact_cpp, 3},
+    {"_chronoset_spanset_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_intersect_exact_cpp, 3},
+    {"_chronoset_spanset_intvl_intersect_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_intersect_exact_cpp, 4},
+    {"_chronoset_intvl_spanset_intersect_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_intersect_exact_cpp, 4},
+    {"_chronoset_spanset_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_spanset_setdiff_exact_cpp, 2},
+    {"_chronoset_spanset_intvl_setdiff_exact_cpp", (DL_FUNC) &_chronoset_spanset_intvl_setdiff_exact_cpp, 3},
+    {"_chronoset_intvl_spanset_setdiff_exact_cpp", (DL_FUNC) &_chronoset_intvl_spanset_setdiff_exact_cpp, 3},
+    {"_chronoset_spanset_complement_exact_cpp", (DL_FUNC) &_chronoset_spanset_complement_exact_cpp, 1},
+    {"_chronoset_spanset_invert_exact_cpp", (DL_FUNC) &_chronoset_spanset_invert_exact_cpp, 2},
+    {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 1},
+    {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 2},
     {"_chronoset_intvl_shift_cpp", (DL_FUNC) &_chronoset_intvl_shift_cpp, 3},
-    {"_chronoset_spanset_squash_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_rule_cpp, 6},
+    {"_chronoset_spanset_squash_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_rule_cpp, 4},
     {"_chronoset_intvl_squash_rule_cpp", (DL_FUNC) &_chronoset_intvl_squash_rule_cpp, 5},
     {"_chronoset_range_squash_rule_cpp", (DL_FUNC) &_chronoset_range_squash_rule_cpp, 5},
-    {"_chronoset_spanset_squash_by_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_rule_cpp, 7},
+    {"_chronoset_spanset_squash_by_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_rule_cpp, 5},
     {"_chronoset_intvl_squash_by_rule_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_rule_cpp, 6},
     {"_chronoset_range_squash_by_rule_cpp", (DL_FUNC) &_chronoset_range_squash_by_rule_cpp, 6},
-    {"_chronoset_spanset_squash_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_bounds_cpp, 7},
+    {"_chronoset_spanset_squash_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_bounds_cpp, 5},
     {"_chronoset_intvl_squash_bounds_cpp", (DL_FUNC) &_chronoset_intvl_squash_bounds_cpp, 6},
     {"_chronoset_range_squash_bounds_cpp", (DL_FUNC) &_chronoset_range_squash_bounds_cpp, 6},
-    {"_chronoset_spanset_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_bounds_cpp, 9},
+    {"_chronoset_spanset_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_bounds_cpp, 7},
     {"_chronoset_intvl_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_bounds_cpp, 8},
     {"_chronoset_range_squash_runs_bounds_cpp", (DL_FUNC) &_chronoset_range_squash_runs_bounds_cpp, 8},
     {"_chronoset_spanset_squash_cpp", (DL_FUNC) &_chronoset_spanset_squash_cpp, 4},
@@ -2004,12 +2165,13 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_squash_by_cpp", (DL_FUNC) &_chronoset_spanset_squash_by_cpp, 5},
     {"_chronoset_intvl_squash_by_cpp", (DL_FUNC) &_chronoset_intvl_squash_by_cpp, 4},
     {"_chronoset_range_squash_by_cpp", (DL_FUNC) &_chronoset_range_squash_by_cpp, 4},
-    {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 8},
+    {"_chronoset_spanset_squash_runs_cpp", (DL_FUNC) &_chronoset_spanset_squash_runs_cpp, 6},
     {"_chronoset_intvl_squash_runs_cpp", (DL_FUNC) &_chronoset_intvl_squash_runs_cpp, 7},
     {"_chronoset_range_squash_runs_cpp", (DL_FUNC) &_chronoset_range_squash_runs_cpp, 7},
     {"_chronoset_position_groups_cpp", (DL_FUNC) &_chronoset_position_groups_cpp, 2},
     {"_chronoset_tzone_is_valid_cpp", (DL_FUNC) &_chronoset_tzone_is_valid_cpp, 1},
     {"_chronoset_spanset_unnest_cpp", (DL_FUNC) &_chronoset_spanset_unnest_cpp, 6},
+    {"_chronoset_spanset_unnest_rec_cpp", (DL_FUNC) &_chronoset_spanset_unnest_rec_cpp, 4},
     {"_chronoset_intvl_unnest_cpp", (DL_FUNC) &_chronoset_intvl_unnest_cpp, 5},
     {NULL, NULL, 0}
 };

@@ -19,6 +19,19 @@ SEXP make_record(SEXP size, SEXP starts, SEXP ends) {
   return rec;
 }
 
+SEXP make_compact_record(SEXP size, SEXP start, SEXP end, SEXP starts, SEXP ends) {
+  static const char* const names[] = {"size", "start", "end", "starts", "ends"};
+  const SEXP parts[] = {size, start, end, starts, ends};
+  SEXP rec = protect(Rf_allocVector(VECSXP, 5));
+  SEXP nms = protect(Rf_allocVector(STRSXP, 5));
+  for (int j = 0; j < 5; ++j) {
+    SET_VECTOR_ELT(rec, j, parts[j]);
+    SET_STRING_ELT(nms, j, Rf_mkChar(names[j]));
+  }
+  Rf_setAttrib(rec, R_NamesSymbol, nms);
+  return rec;
+}
+
 SEXP make_data_frame(const char* const* names, const SEXP* columns, int ncol, R_xlen_t rows) {
   SEXP df = protect(Rf_allocVector(VECSXP, ncol));
   SEXP nms = protect(Rf_allocVector(STRSXP, ncol));
@@ -37,19 +50,42 @@ SEXP make_data_frame(const char* const* names, const SEXP* columns, int ncol, R_
   return df;
 }
 
-SEXP SpansetBuffer::get_results() const { return make_record(size, starts, ends); }
-
-SEXP spanset_result_empty() {
-  return make_record(protect(Rf_allocVector(INTSXP, 0)), protect(Rf_allocVector(VECSXP, 0)),
-                     protect(Rf_allocVector(VECSXP, 0)));
+SEXP SpansetBuffer::get_results() const {
+  if (compact) {
+    if (starts == R_NilValue) {
+      // Shared by both fields: R copies it before either is changed.
+      SEXP none = protect(Rf_allocVector(VECSXP, n_));
+      return make_compact_record(size, start1, end1, none, none);
+    }
+    return make_compact_record(size, start1, end1, starts, ends);
+  }
+  return make_record(size, starts, ends);
 }
 
-SEXP spanset_result_na() {
-  SEXP size = protect(Rf_ScalarInteger(NA_INTEGER));
-  return make_record(size, protect(Rf_allocVector(VECSXP, 1)), protect(Rf_allocVector(VECSXP, 1)));
+// The canned results, in the call's layout.
+namespace {
+
+SEXP canned(R_xlen_t n, int k) {
+  SpansetBuffer out(n, 0);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    if (k == NA_INTEGER) {
+      out.add_na_element();
+    } else {
+      out.add_empty_element();
+    }
+  }
+  return out.get_results();
 }
+
+}  // namespace
+
+SEXP spanset_result_empty() { return canned(0, 0); }
+
+SEXP spanset_result_na() { return canned(1, NA_INTEGER); }
 
 SEXP spanset_result_hole() {
+  if (Scope::current().compact()) return canned(1, 0);
+  // Not the buffer's shared empty vector: a hole of its own, as it always was.
   SEXP size = protect(Rf_ScalarInteger(0));
   SEXP starts = protect(Rf_allocVector(VECSXP, 1));
   SET_VECTOR_ELT(starts, 0, Rf_allocVector(REALSXP, 0));

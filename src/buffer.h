@@ -17,29 +17,59 @@ namespace chronoset {
 
 // Lives inside a guarded body: its R vectors are on the protect stack and its
 // pending spans in the call's scratch, so a long jump leaves nothing behind.
+//
+// It writes the layout the call asked for (Scope::compact()): the three-part
+// record, every element a pair of vectors in two lists, or the span-set
+// class's compact one, where an element of no or one span takes no vector
+// of its own: its span (NA for none) goes into the flat `start` and `end`
+// vectors and the lists hold NULL, so a million one-span results cost five R
+// vectors, not two million. Elements of two or more spans are lists in both.
+// The lists are made only when such an element comes; a result without one
+// has a single list of NULL for both fields.
 class SpansetBuffer {
  public:
   SEXP size;
   SEXP starts;
   SEXP ends;
+  SEXP start1;  // compact layout only, else R_NilValue
+  SEXP end1;
   int* sizes;
+  double* flat_s;
+  double* flat_e;
   long long count;
+  R_xlen_t n_;
   std::vector<double>& pending_starts;
   std::vector<double>& pending_ends;
-  // Every empty element of the result refers to this one zero-length vector,
-  // as rep(list(double()), n) would: R copies a shared value before any
-  // change, and an empty vector has nothing to change.
+  // Every empty element of a three-part record refers to this one
+  // zero-length vector, as rep(list(double()), n) would: R copies a shared
+  // value before any change, and an empty vector has nothing to change.
   SEXP empty;
+  bool compact;
 
   SpansetBuffer(long long n, int reserve)
       : size(protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(n)))),
-        starts(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
-        ends(protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(n)))),
+        starts(R_NilValue),
+        ends(R_NilValue),
+        start1(R_NilValue),
+        end1(R_NilValue),
         sizes(INTEGER(size)),
+        flat_s(nullptr),
+        flat_e(nullptr),
         count(0),
+        n_(static_cast<R_xlen_t>(n)),
         pending_starts(scratch<double>()),
         pending_ends(scratch<double>()),
-        empty(protect(Rf_allocVector(REALSXP, 0))) {
+        empty(R_NilValue),
+        compact(Scope::current().compact()) {
+    if (compact) {
+      start1 = protect(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n)));
+      end1 = protect(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n)));
+      flat_s = REAL(start1);
+      flat_e = REAL(end1);
+    } else {
+      make_lists();
+      empty = protect(Rf_allocVector(REALSXP, 0));
+    }
     pending_starts.reserve(reserve);
     pending_ends.reserve(reserve);
   }
@@ -49,21 +79,33 @@ class SpansetBuffer {
 
   void add_na_element() {
     // The lists were created full of NULL, so NA needs only its size.
-    sizes[count++] = NA_INTEGER;
+    const R_xlen_t i = static_cast<R_xlen_t>(count++);
+    sizes[i] = NA_INTEGER;
+    if (compact) flat_s[i] = flat_e[i] = NA_REAL;
   }
 
   void add_empty_element() {
     const R_xlen_t i = static_cast<R_xlen_t>(count++);
     sizes[i] = 0;
+    if (compact) {
+      flat_s[i] = flat_e[i] = NA_REAL;
+      return;
+    }
     SET_VECTOR_ELT(starts, i, empty);
     SET_VECTOR_ELT(ends, i, empty);
   }
 
-  // One span, the commonest result of interval operations: R's own scalar
-  // constructor fills the value without a separate data-pointer call.
+  // One span, the commonest result of interval operations: flat, or R's own
+  // scalar constructor, which fills the value without a separate
+  // data-pointer call.
   void add_scalar_element(double start, double end) {
     const R_xlen_t i = static_cast<R_xlen_t>(count++);
     sizes[i] = 1;
+    if (compact) {
+      flat_s[i] = start;
+      flat_e[i] = end;
+      return;
+    }
     SET_VECTOR_ELT(starts, i, Rf_ScalarReal(start));
     SET_VECTOR_ELT(ends, i, Rf_ScalarReal(end));
   }
@@ -103,10 +145,20 @@ class SpansetBuffer {
   // spares staging every span and copying it. `close_element()` takes the
   // count actually written, which spans joined on the way make smaller.
   void open_element(int k, double*& s, double*& e) {
-    // Each new vector is stored in its list before the next allocation, so
-    // it is reachable from a protected object whenever the collector runs.
     const R_xlen_t i = static_cast<R_xlen_t>(count);
     sizes[i] = k;
+    if (compact) {
+      flat_s[i] = flat_e[i] = NA_REAL;
+      if (k <= 1) {
+        // Written straight into the flat slot; NA again if nothing is.
+        s = flat_s + i;
+        e = flat_e + i;
+        return;
+      }
+    }
+    if (starts == R_NilValue) make_lists();
+    // Each new vector is stored in its list before the next allocation, so
+    // it is reachable from a protected object whenever the collector runs.
     SEXP vs = Rf_allocVector(REALSXP, k);
     SET_VECTOR_ELT(starts, i, vs);
     SEXP ve = Rf_allocVector(REALSXP, k);
@@ -117,9 +169,21 @@ class SpansetBuffer {
 
   void close_element(int used) {
     const R_xlen_t i = static_cast<R_xlen_t>(count);
-    if (used < sizes[i]) {
+    const int opened = sizes[i];
+    if (used < opened) {
       sizes[i] = used;
-      if (used == 0) {
+      if (compact && used <= 1) {
+        // Opened in the lists (more than one span) or flat (one).
+        if (opened > 1) {
+          if (used == 1) {
+            flat_s[i] = REAL(VECTOR_ELT(starts, i))[0];
+            flat_e[i] = REAL(VECTOR_ELT(ends, i))[0];
+          }
+          SET_VECTOR_ELT(starts, i, R_NilValue);
+          SET_VECTOR_ELT(ends, i, R_NilValue);
+        }
+        if (used == 0) flat_s[i] = flat_e[i] = NA_REAL;
+      } else if (used == 0) {
         SET_VECTOR_ELT(starts, i, empty);
         SET_VECTOR_ELT(ends, i, empty);
       } else {
@@ -135,14 +199,21 @@ class SpansetBuffer {
   // An opened element that turns out missing.
   void close_element_na() {
     const R_xlen_t i = static_cast<R_xlen_t>(count);
-    SET_VECTOR_ELT(starts, i, R_NilValue);
-    SET_VECTOR_ELT(ends, i, R_NilValue);
+    if (starts != R_NilValue) {
+      SET_VECTOR_ELT(starts, i, R_NilValue);
+      SET_VECTOR_ELT(ends, i, R_NilValue);
+    }
     add_na_element();
   }
 
   SEXP get_results() const;
 
  private:
+  void make_lists() {
+    starts = protect(Rf_allocVector(VECSXP, n_));
+    ends = protect(Rf_allocVector(VECSXP, n_));
+  }
+
   static void shorten(SEXP list, R_xlen_t i, int used) {
     SEXP v = Rf_allocVector(REALSXP, used);
     std::memcpy(REAL(v), REAL(VECTOR_ELT(list, i)), sizeof(double) * used);
@@ -167,9 +238,24 @@ class SpansetBuffer {
   }
 };
 
+// The record of a one-element result with its k spans already known, in the
+// call's layout: `fill(starts, ends)` writes them.
+template <class Fill>
+SEXP one_element_record(int k, Fill&& fill) {
+  SpansetBuffer out(1, 0);
+  double* s;
+  double* e;
+  out.open_element(k, s, e);
+  fill(s, e);
+  out.close_element(k);
+  return out.get_results();
+}
+
 // Named list "size", "starts", "ends" over the three parts, shared not copied.
 // These, like everything a guarded body builds, return protected objects.
 SEXP make_record(SEXP size, SEXP starts, SEXP ends);
+// The compact layout's five fields, named as the span-set class names them.
+SEXP make_compact_record(SEXP size, SEXP start, SEXP end, SEXP starts, SEXP ends);
 
 // A data frame of `ncol` finished columns of `rows` rows each, with compact
 // row names c(NA, -rows), as as.data.frame() would make it.

@@ -97,11 +97,10 @@ R_xlen_t common_length3(const char* const* names, const R_xlen_t* lens) {
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::Integers y_size,
-                                              chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::SpansetArg y,
                                               chronoset::Doubles by, chronoset::StringArg bounds) {
-  return Rcpp::NumericVector(guarded([&]() -> SEXP {
-    const SpansetVectorView w(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::NumericVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView w(y, kSpansetY);
     const char* names[3] = {"x", w.names.size, "by"};
     const R_xlen_t lens[3] = {x.size(), w.length(), by.size()};
     const R_xlen_t n = common_length3(names, lens);
@@ -127,10 +126,9 @@ Rcpp::NumericVector point_spanset_advance_cpp(chronoset::Doubles x, chronoset::I
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector point_spanset_elapsed_cpp(chronoset::Doubles from, chronoset::Doubles to,
-                                              chronoset::Integers size, chronoset::ListArg starts,
-                                              chronoset::ListArg ends) {
-  return Rcpp::NumericVector(guarded([&]() -> SEXP {
-    const SpansetVectorView w(size, starts, ends, kSpanset);
+                                              chronoset::SpansetArg x) {
+  return Rcpp::NumericVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView w(x, kSpanset);
     const char* names[3] = {"from", "to", w.names.size};
     const R_xlen_t lens[3] = {from.size(), to.size(), w.length()};
     const R_xlen_t n = common_length3(names, lens);

@@ -767,7 +767,7 @@ using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector time_of_day_cpp(SEXP x, chronoset::StringArg arg) {
-  return Rcpp::NumericVector(guarded([&]() -> SEXP {
+  return Rcpp::NumericVector(guarded_compact([&]() -> SEXP {
     const std::string& name = Scope::current().make<std::string>(arg.bytes());
     const R_xlen_t n = Rf_xlength(x);
     SEXP out = protect(Rf_allocVector(REALSXP, n));
@@ -819,7 +819,7 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
                               double size, chronoset::StringArg tzone,
                               chronoset::StringArg nonexistent, chronoset::StringArg ambiguous,
                               SEXP except) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     if (!(size >= 0 && size <= static_cast<double>(R_XLEN_T_MAX))) stop("`size` must be a row count.");
     const R_xlen_t n = static_cast<R_xlen_t>(size);
     const Nonexistent ne = nonexistent_of(nonexistent);
@@ -878,11 +878,11 @@ Rcpp::List span_recurring_cpp(chronoset::Doubles from, chronoset::Doubles to,
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_by_period_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_by_period_cpp(chronoset::SpansetArg x_rec,
                                  chronoset::StringArg tzone, chronoset::StringArg unit, double step,
                                  int week_start) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     if (tzone.is_na()) stop("`tzone` must be a time zone name, not NA.");
     const std::string& zone_name = Scope::current().make<std::string>(tzone.bytes());
     if (zone_name.empty()) stop("`tzone` must name a time zone.");

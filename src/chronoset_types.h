@@ -11,6 +11,16 @@
 
 namespace chronoset {
 
+// A span-set operand as one argument, read by SpansetVectorView inside the
+// routine's guarded body, where its parts can be checked and named: the
+// span-set class's record (fields "size", "start", "end", "starts", "ends",
+// an element of at most one span kept in `start` and `end`, with NULL in
+// both lists) or the three-part record ("size", "starts", "ends").
+struct SpansetArg {
+  SEXP sexp;
+  explicit SpansetArg(SEXP x) : sexp(x) {}
+};
+
 // A string argument: the first element of a character vector, bytes and
 // encoding kept as received. Unlike Rcpp::String it refuses a zero-length
 // vector instead of reading the element it lacks.

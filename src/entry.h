@@ -59,6 +59,12 @@ class Scope {
   // The innermost call's scope. Only valid inside a guarded body.
   static Scope& current() { return *current_; }
 
+  // Whether the span-set results of this call are written in the class's
+  // compact layout (one-span elements flat) or as the three-part record the
+  // routine table promises. Fixed by the entry point before the body runs.
+  bool compact() const { return compact_; }
+  void set_compact(bool on) { compact_ = on; }
+
   // Copies of ALTREP vectors that have no data pointer, by vector, so that
   // each is copied at most once per call however often it is read.
   std::unordered_map<SEXP, std::vector<double>>& altrep_copies() {
@@ -90,6 +96,7 @@ class Scope {
 
   static Scope* current_;
   Scope* outer_;
+  bool compact_ = false;
   std::unordered_map<SEXP, std::vector<double>>* altrep_copies_ = nullptr;
   std::vector<std::unique_ptr<Base>> owned_;
 };
@@ -172,13 +179,16 @@ struct Trampoline {
 
 // Runs body() -> SEXP as described at the top. The result is unprotected
 // when this returns: wrap it (in an Rcpp vector) before allocating anything.
+// Span sets come back as three-part records, or with `compact` in the layout
+// of the span-set class (see SpansetBuffer).
 template <class Body>
-SEXP guarded(Body&& body) {
+SEXP guarded(Body&& body, bool compact = false) {
   using B = typename std::remove_reference<Body>::type;
   // Protected by us too: a nested call may hand the kept token over with its
   // jump while this call still uses it.
   SEXP token = PROTECT(detail::unwind_token());
   Scope scope;
+  scope.set_compact(compact);
   detail::Trampoline<B> tramp{&body, nullptr};
   detail::UnwindTarget target;
   if (setjmp(target.jmpbuf)) {
@@ -190,6 +200,13 @@ SEXP guarded(Body&& body) {
   UNPROTECT(1);
   if (tramp.error) std::rethrow_exception(tramp.error);
   return res;
+}
+
+// The entry of a routine that serves the span-set class: results in its
+// compact layout.
+template <class Body>
+SEXP guarded_compact(Body&& body) {
+  return guarded(std::forward<Body>(body), true);
 }
 
 }  // namespace chronoset

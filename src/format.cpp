@@ -155,14 +155,13 @@ struct ValueParts {
 // is repeated. With a finite `width`, an element longer than that keeps its
 // first spans and ends in ", ... N more"; the first span is always kept.
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_format_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                         chronoset::ListArg ends, chronoset::Integers start_offset,
+Rcpp::CharacterVector spanset_format_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset,
                                          chronoset::Integers end_offset,
                                          chronoset::Integers start_marked,
                                          chronoset::Integers end_marked,
                                          chronoset::Doubles width) {
-  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+  return Rcpp::CharacterVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     const R_xlen_t n = view.length();
     if (width.size() != 1) chronoset::stop("`width` must be a single number, not %lld of them.",
                                            static_cast<long long>(width.size()));
@@ -381,11 +380,10 @@ void put_iso_value(Writer& w, double t, int offset, bool utc) {
 // `start_offset`/`end_offset` as for spanset_format_cpp(); `utc` writes a
 // zero offset as "Z".
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_iso_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                      chronoset::ListArg ends, chronoset::Integers start_offset,
+Rcpp::CharacterVector spanset_iso_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset,
                                       chronoset::Integers end_offset, chronoset::Flag utc) {
-  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+  return Rcpp::CharacterVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     check_offsets(view, start_offset, end_offset);
     const int* so = start_offset.data();
     const int* eo = end_offset.data();
@@ -461,11 +459,10 @@ void put_pg_value(Writer& w, double t, int offset, R_xlen_t i) {
 // to the microsecond, as the server keeps them. `start_offset`/`end_offset`
 // as for spanset_format_cpp().
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_pg_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                     chronoset::ListArg ends, chronoset::Integers start_offset,
+Rcpp::CharacterVector spanset_pg_cpp(chronoset::SpansetArg x, chronoset::Integers start_offset,
                                      chronoset::Integers end_offset) {
-  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+  return Rcpp::CharacterVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     check_offsets(view, start_offset, end_offset);
     const int* so = start_offset.data();
     const int* eo = end_offset.data();

@@ -117,16 +117,15 @@ SEXP identify(const View& view, double gap, bool grouped, const int* group, int 
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_identify_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                         chronoset::ListArg ends, double gap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    return identify(SpansetVectorView(size, starts, ends), gap, false, nullptr, 0);
+Rcpp::IntegerVector spanset_identify_cpp(chronoset::SpansetArg x, double gap) {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    return identify(SpansetVectorView(x), gap, false, nullptr, 0);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector point_identify_cpp(chronoset::Doubles x, double gap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
     return identify(PointVectorView(x), gap, false, nullptr, 0);
   }));
 }
@@ -156,18 +155,17 @@ SEXP identify_runs(const View& view, const Integers& order, const Integers& runs
 // The same within each group of elements, given as runs of an order vector;
 // ids go on counting from one group to the next.
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                              chronoset::ListArg ends, chronoset::Integers order,
+Rcpp::IntegerVector spanset_identify_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order,
                                               chronoset::Integers runs, double gap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    return identify_runs(SpansetVectorView(size, starts, ends), order, runs, gap);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    return identify_runs(SpansetVectorView(x), order, runs, gap);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector point_identify_runs_cpp(chronoset::Doubles x, chronoset::Integers order,
                                             chronoset::Integers runs, double gap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
     return identify_runs(PointVectorView(x), order, runs, gap);
   }));
 }

@@ -51,7 +51,7 @@ void gather(const SpansetVectorView& view, bool hulls, std::vector<TaggedSpan>& 
 
 void gather(const PointVectorView& view, bool, std::vector<TaggedSpan>& out) {
   const R_xlen_t n = view.length();
-  if (n > INT_MAX) stop_overlap_length("needles", n);
+  if (n > INT_MAX) stop_overlap_length(view.length_name(), n);
   out.reserve(static_cast<std::size_t>(n));
   for (R_xlen_t i = 0; i < n; ++i) {
     const double p = view.points[i];
@@ -123,6 +123,37 @@ struct KeyElt {
   int elt;
 };
 
+// The key of every element for a sweep before (after, with `first`
+// reversed): a needle's first start (or last end, negated) against a
+// haystack element's last end (or first start, negated), read straight from
+// the view, with no span list in between.
+void gather_keys(const SpansetVectorView& view, bool first, bool negate, std::vector<KeyElt>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
+  out.clear();
+  out.reserve(static_cast<std::size_t>(n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SetView e = view.element(i);
+    add_work(work_of(e));
+    if (e.is_na || e.size == 0) continue;
+    check_no_nan(e, i, view.names);
+    const double v = first ? e.starts[0] : e.ends[e.size - 1];
+    out.push_back(KeyElt{negate ? -v : v, static_cast<int>(i)});
+  }
+}
+
+void gather_keys(const PointVectorView& view, bool, bool negate, std::vector<KeyElt>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.length_name(), n);
+  out.clear();
+  out.reserve(static_cast<std::size_t>(n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double p = view.points[i];
+    if (!std::isnan(p)) out.push_back(KeyElt{negate ? -p : p, static_cast<int>(i)});
+  }
+  add_work(static_cast<std::size_t>(n));
+}
+
 // Sorts records that are nearly in order already by insertion, stably: a
 // haystack sorted by start and keyed by its ends is the common case, each
 // end a few places from where it belongs. A budget of moves keeps any other
@@ -150,6 +181,17 @@ bool insertion_sorted(T* v, std::size_t n) {
   return true;
 }
 
+// Whether records look nearly in order, from how often the first few step
+// back: insertion pays only then, and on records in random order it would
+// spend its whole budget of moves before giving up.
+template <class T>
+bool few_descents(const T* v, std::size_t n) {
+  const std::size_t m = n < 256 ? n : 256;
+  std::size_t down = 0;
+  for (std::size_t i = 1; i < m; ++i) down += v[i].start < v[i - 1].start;
+  return down * 8 <= m;
+}
+
 // By start, ties by element. Gathered spans come in element order and the
 // radix sort is stable, so only the small-input sort needs the tie-break.
 template <class T>
@@ -162,7 +204,7 @@ void sort_range(T* a, std::size_t n, std::size_t radix_min) {
     std::sort(a, a + n, less);
     return;
   }
-  if (insertion_sorted(a, n)) return;
+  if (few_descents(a, n) && insertion_sorted(a, n)) return;
   if (n < radix_min) {
     std::sort(a, a + n, less);
     return;
@@ -183,16 +225,23 @@ constexpr std::size_t kGroupRadixMin = std::size_t(1) << 14;
 // and the stretches of every group. Grouping first reads the group ids in
 // element order, as the spans were gathered, rather than at random after a
 // sort by time.
+//
+// Many small groups are the exception: there one radix sort of the whole side
+// by start, and the stable grouping after it, cost less than a comparison
+// sort per group.
 template <class T>
 void sort_within_groups(std::vector<T>& ns, std::vector<T>& hs,
                         const KeyGroups& keys, Stretches& nst, Stretches& hst) {
-  if (!keys.grouped) {
+  const std::size_t total = ns.size() + hs.size();
+  const bool whole = !keys.grouped ||
+                     (total >= 2 * kRadixMin && total / (2 * static_cast<std::size_t>(keys.count) + 1) < kGroupRadixMin);
+  if (whole) {
     sort_by_start(ns);
     sort_by_start(hs);
   }
   nst = group_stretches(ns, keys.grouped, keys.x, keys.count);
   hst = group_stretches(hs, keys.grouped, keys.y, keys.count);
-  if (!keys.grouped) return;
+  if (whole) return;
   for (int g = 0; g < keys.count; ++g) {
     sort_range(ns.data() + nst.begin(g), nst.end(g) - nst.begin(g), kGroupRadixMin);
     sort_range(hs.data() + hst.begin(g), hst.end(g) - hst.begin(g), kGroupRadixMin);
@@ -679,123 +728,124 @@ SEXP either_side(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xle
 
 // ---- dispatch -------------------------------------------------------------------------
 
-template <Multiple Mode>
-SEXP locate(std::vector<TaggedSpan>& ns, std::vector<TaggedSpan>& hs, R_xlen_t n, Direction dir,
-            double max_distance, bool keep, const KeyGroups& keys) {
-  if (dir == kEither) return either_side<Mode>(ns, hs, n, max_distance, keep, keys);
+template <Multiple Mode, class Needles, class Haystack>
+SEXP locate(const Needles& x, const Haystack& y, Direction dir, double max_distance, bool keep,
+            const KeyGroups& keys) {
+  const R_xlen_t n = x.length();
+  if (dir == kEither) {
+    std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
+    std::vector<TaggedSpan>& hs = scratch<TaggedSpan>();
+    gather(y, false, hs);
+    sort_by_start(hs);
+    gather_near(x, hs, ns);
+    return either_side<Mode>(ns, hs, n, max_distance, keep, keys);
+  }
   // Each side becomes one key per element, in records of two thirds the size
-  // for the sorts to move.
+  // of a span for the sorts to move.
   const bool before = dir == kBefore;
   std::vector<KeyElt>& nk = scratch<KeyElt>();
   std::vector<KeyElt>& hk = scratch<KeyElt>();
-  nk.resize(ns.size());
-  hk.resize(hs.size());
-  for (std::size_t k = 0; k < ns.size(); ++k) nk[k] = KeyElt{before ? ns[k].start : -ns[k].end, ns[k].elt};
-  for (std::size_t k = 0; k < hs.size(); ++k) hk[k] = KeyElt{before ? hs[k].end : -hs[k].start, hs[k].elt};
-  add_work(ns.size() + hs.size());
-  ns = std::vector<TaggedSpan>();
-  hs = std::vector<TaggedSpan>();
+  gather_keys(x, before, !before, nk);
+  gather_keys(y, !before, !before, hk);
   return keyed_runs<Mode>(nk, hk, n, max_distance, keep, keys);
 }
 
-template <class Needles>
-SEXP locate_nearest(const Needles& x, const SpansetVectorView& y, const StringArg& direction,
+template <class Needles, class Haystack>
+SEXP locate_nearest(const Needles& x, const Haystack& y, const StringArg& direction,
                     const Doubles& max_distance, const StringArg& multiple, bool keep,
                     const KeyGroups& keys = kNoKeys) {
   const double maxd = read_max_distance(max_distance);
   const Direction dir = parse_direction(direction);
-  std::vector<TaggedSpan>& ns = scratch<TaggedSpan>();
-  std::vector<TaggedSpan>& hs = scratch<TaggedSpan>();
-  gather(y, dir != kEither, hs);
-  if (dir == kEither) {
-    sort_by_start(hs);
-    gather_near(x, hs, ns);
-  } else {
-    gather(x, true, ns);
-  }
-  const R_xlen_t n = x.length();
   switch (parse_multiple(multiple)) {
     case kFirst:
-      return locate<kFirst>(ns, hs, n, dir, maxd, keep, keys);
+      return locate<kFirst>(x, y, dir, maxd, keep, keys);
     case kLast:
-      return locate<kLast>(ns, hs, n, dir, maxd, keep, keys);
+      return locate<kLast>(x, y, dir, maxd, keep, keys);
     case kAnyOne:
-      return locate<kAnyOne>(ns, hs, n, dir, maxd, keep, keys);
+      return locate<kAnyOne>(x, y, dir, maxd, keep, keys);
     default:
-      return locate<kAll>(ns, hs, n, dir, maxd, keep, keys);
+      return locate<kAll>(x, y, dir, maxd, keep, keys);
   }
 }
 
+// A haystack of date-times is read as the instants it holds, in place; any
+// other value as a span-set record. One dispatch per call.
+template <class Run>
+SEXP with_haystack(const SpansetArg& y, Run&& run) {
+  const int type = TYPEOF(y.sexp);
+  if (type == REALSXP || type == INTSXP || type == LGLSXP) {
+    SEXP v = type == REALSXP ? y.sexp : protect(Rf_coerceVector(y.sexp, REALSXP));
+    const double* p = read_doubles(v, scratch<double>());
+    return run(PointVectorView(p, XLENGTH(v), "y"));
+  }
+  return run(SpansetVectorView(y, kSpansetY));
+}
 }  // namespace
 
 // ---- routines ---------------------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                                chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                                chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
-    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+Rcpp::DoubleVector spanset_spanset_distance_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
+    return distance(SpansetVectorView(x, kSpansetX),
+                    SpansetVectorView(y, kSpansetY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                              chronoset::ListArg x_ends, chronoset::Doubles y_start,
+Rcpp::DoubleVector spanset_intvl_distance_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
                                               chronoset::Doubles y_span) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
-    return distance(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
+    return distance(SpansetVectorView(x, kSpansetX),
                     IntvlVectorView(y_start, y_span, kIntvlY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::DoubleVector intvl_spanset_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                              chronoset::Integers y_size, chronoset::ListArg y_starts,
-                                              chronoset::ListArg y_ends) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+                                              chronoset::SpansetArg y) {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
     return distance(IntvlVectorView(x_start, x_span, kIntvlX),
-                    SpansetVectorView(y_size, y_starts, y_ends, kSpansetY));
+                    SpansetVectorView(y, kSpansetY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::DoubleVector intvl_intvl_distance_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
                                             chronoset::Doubles y_start, chronoset::Doubles y_span) {
-  return Rcpp::DoubleVector(guarded([&]() -> SEXP {
+  return Rcpp::DoubleVector(guarded_compact([&]() -> SEXP {
     return distance(IntvlVectorView(x_start, x_span, kIntvlX),
                     IntvlVectorView(y_start, y_span, kIntvlY));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                              chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                              chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List spanset_spanset_locate_nearest_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y,
                                               chronoset::StringArg direction,
                                               chronoset::Doubles max_distance,
                                               chronoset::StringArg multiple,
                                               chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return locate_nearest(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                          SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), direction,
-                          max_distance, multiple, keep_unmatched);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView needles(x, kSpansetX);
+    return with_haystack(y, [&](const auto& hay) {
+      return locate_nearest(needles, hay, direction, max_distance, multiple, keep_unmatched);
+    });
   }));
 }
 
-// Points as needles skip the span-set record an as-of join would otherwise
-// build for every one of them.
+// Points as needles, and as the haystack (a date-time vector for `y`), are
+// read in place: an as-of join of times against times builds no span sets.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Integers y_size,
-                                            chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::SpansetArg y,
                                             chronoset::StringArg direction,
                                             chronoset::Doubles max_distance,
                                             chronoset::StringArg multiple,
                                             chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return locate_nearest(PointVectorView(x), SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
-                          direction, max_distance, multiple, keep_unmatched);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const PointVectorView needles(x);
+    return with_haystack(y, [&](const auto& hay) {
+      return locate_nearest(needles, hay, direction, max_distance, multiple, keep_unmatched);
+    });
   }));
 }
 
@@ -803,31 +853,32 @@ Rcpp::List point_spanset_locate_nearest_cpp(chronoset::Doubles x, chronoset::Int
 // j only when x_group[i] == y_group[j], both ids from 1 to n_groups.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_nearest_by_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg direction, chronoset::Doubles max_distance, chronoset::StringArg multiple,
     chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    const KeyGroups keys =
-        two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group, n_groups);
-    return locate_nearest(x, y, direction, max_distance, multiple, keep_unmatched, keys);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    return with_haystack(y_rec, [&](const auto& y) {
+      const KeyGroups keys =
+          two_sided_keys(x.length(), x.names.size, y.length(), y.length_name(), x_group, y_group, n_groups);
+      return locate_nearest(x, y, direction, max_distance, multiple, keep_unmatched, keys);
+    });
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List point_spanset_locate_nearest_by_cpp(
-    chronoset::Doubles x, chronoset::Integers y_size, chronoset::ListArg y_starts,
-    chronoset::ListArg y_ends, chronoset::Integers x_group, chronoset::Integers y_group,
+    chronoset::Doubles x, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group,
     chronoset::Integers n_groups, chronoset::StringArg direction, chronoset::Doubles max_distance,
     chronoset::StringArg multiple, chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const PointVectorView needles(x);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
-    const KeyGroups keys =
-        two_sided_keys(needles.length(), "x", y.length(), y.names.size, x_group, y_group, n_groups);
-    return locate_nearest(needles, y, direction, max_distance, multiple, keep_unmatched, keys);
+    return with_haystack(y_rec, [&](const auto& y) {
+      const KeyGroups keys =
+          two_sided_keys(needles.length(), "x", y.length(), y.length_name(), x_group, y_group, n_groups);
+      return locate_nearest(needles, y, direction, max_distance, multiple, keep_unmatched, keys);
+    });
   }));
 }

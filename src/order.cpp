@@ -12,10 +12,9 @@ using namespace chronoset;
 // because it serves as a sort key directly, and one call ranks the whole
 // vector, however vctrs then sorts it.
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                     chronoset::ListArg ends) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+Rcpp::IntegerVector spanset_rank_cpp(chronoset::SpansetArg x) {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     const R_xlen_t n = view.length();
     if (n > R_xlen_t(INT_MAX)) chronoset::stop("`size` is too long to be ranked (%.0f elements).", double(n));
     SEXP out = protect(Rf_allocVector(INTSXP, n));
@@ -55,11 +54,10 @@ Rcpp::IntegerVector spanset_rank_cpp(chronoset::Integers size, chronoset::ListAr
 // key means the same in every vector, so two vectors can be compared or
 // matched through their keys.
 // [[Rcpp::export(rng = false)]]
-Rcpp::CharacterVector spanset_key_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                      chronoset::ListArg ends) {
-  return Rcpp::CharacterVector(guarded([&]() -> SEXP {
+Rcpp::CharacterVector spanset_key_cpp(chronoset::SpansetArg x) {
+  return Rcpp::CharacterVector(guarded_compact([&]() -> SEXP {
     static const char hex[] = "0123456789abcdef";
-    const SpansetVectorView view(size, starts, ends);
+    const SpansetVectorView view(x);
     const R_xlen_t n = view.length();
     SEXP out = protect(Rf_allocVector(STRSXP, n));
     std::vector<char>& buf = scratch<char>();

@@ -956,46 +956,40 @@ KeyGroups maybe_pair_keys(const SpansetVectorView& x, const SpansetVectorView& y
 }  // namespace
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                               chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List spanset_spanset_locate_overlaps_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec,
                                                chronoset::StringArg type,
                                                chronoset::StringArg bounds,
                                                chronoset::StringArg multiple,
                                                chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y);
     return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::Integers x_size,
-                                                       chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-                                                       chronoset::Integers y_size,
-                                                       chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::IntegerVector spanset_spanset_count_overlaps_cpp(chronoset::SpansetArg x_rec,
+                                                       chronoset::SpansetArg y_rec,
                                                        chronoset::StringArg type,
                                                        chronoset::StringArg bounds) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y);
     return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_size,
-                                                        chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-                                                        chronoset::Integers y_size,
-                                                        chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::SpansetArg x_rec,
+                                                        chronoset::SpansetArg y_rec,
                                                         chronoset::StringArg type,
                                                         chronoset::StringArg bounds) {
-  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y);
     return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
@@ -1005,14 +999,14 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_cpp(chronoset::Integers x_si
 // x_group[i] == y_group[j], both ids from 1 to n_groups.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple,
     chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return locate_pairs<kTwoSided>(op, type, bounds, multiple, keep_unmatched);
   }));
@@ -1020,13 +1014,13 @@ Rcpp::List spanset_spanset_locate_overlaps_by_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return count_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
@@ -1034,13 +1028,13 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_by_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds) {
-  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     Operands op = make_operands(x, y, pair_keys(x, y, x_group, y_group, n_groups));
     return detect_pairs<kTwoSided>(op, parse_type(type), bounds.equals("[]"));
   }));
@@ -1050,81 +1044,77 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_by_cpp(
 // none): the pairs of distinct elements, each listed once by the locate
 // routine, each counted for both its elements by count and detect.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                            chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::List spanset_locate_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                             chronoset::Integers n_groups,
                                             chronoset::StringArg type, chronoset::StringArg bounds,
                                             chronoset::StringArg multiple,
                                             chronoset::Flag keep_unmatched) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return locate_pairs<kSelfUnique>(op, type, bounds, multiple, keep_unmatched);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                                    chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::IntegerVector spanset_count_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                                     chronoset::Integers n_groups,
                                                     chronoset::StringArg type,
                                                     chronoset::StringArg bounds) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return count_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                                     chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::LogicalVector spanset_detect_overlaps_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                                      chronoset::Integers n_groups,
                                                      chronoset::StringArg type,
                                                      chronoset::StringArg bounds) {
-  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups));
     return detect_pairs<kSelfOthers>(op, parse_type(type), bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_splits_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_splits_cpp(chronoset::SpansetArg x,
                               chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_splits(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"));
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return spanset_splits(SpansetVectorView(x), nullptr, bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_coverage_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_coverage_cpp(chronoset::SpansetArg x,
                                 chronoset::StringArg bounds, chronoset::StringArg tzone) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return spanset_coverage(SpansetVectorView(size, starts, ends), nullptr, bounds.equals("[]"),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return spanset_coverage(SpansetVectorView(x), nullptr, bounds.equals("[]"),
                             tzone);
   }));
 }
 
 // The same for each group of elements, given as runs of an order vector.
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_splits_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_splits_runs_cpp(chronoset::SpansetArg x,
                                    chronoset::Integers order, chronoset::Integers runs,
                                    chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     const RunGroups groups(order, runs, view.length());
     return spanset_splits(view, &groups, bounds.equals("[]"));
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                     chronoset::ListArg ends, chronoset::Integers order,
+Rcpp::List spanset_coverage_runs_cpp(chronoset::SpansetArg x, chronoset::Integers order,
                                      chronoset::Integers runs, chronoset::StringArg bounds,
                                      chronoset::StringArg tzone) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x);
     const RunGroups groups(order, runs, view.length());
     return spanset_coverage(view, &groups, bounds.equals("[]"), tzone);
   }));
@@ -1135,14 +1125,14 @@ Rcpp::List spanset_coverage_runs_cpp(chronoset::Integers size, chronoset::ListAr
 // the join is not grouped.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds, chronoset::StringArg multiple,
     chronoset::Flag keep_unmatched, double max_gap, double min_overlap) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
                                 tol.min_overlap);
@@ -1152,13 +1142,13 @@ Rcpp::List spanset_spanset_locate_overlaps_tol_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
                                 tol.min_overlap);
@@ -1168,13 +1158,13 @@ Rcpp::IntegerVector spanset_spanset_count_overlaps_tol_cpp(
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(
-    chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends,
-    chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+    chronoset::SpansetArg x_rec,
+    chronoset::SpansetArg y_rec,
     chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups,
     chronoset::StringArg type, chronoset::StringArg bounds, double max_gap, double min_overlap) {
-  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(x_size, x_starts, x_ends, kSpansetX);
-    const SpansetVectorView y(y_size, y_starts, y_ends, kSpansetY);
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, y, maybe_pair_keys(x, y, x_group, y_group, n_groups), tol.max_gap,
                                 tol.min_overlap);
@@ -1183,14 +1173,13 @@ Rcpp::LogicalVector spanset_spanset_detect_overlaps_tol_cpp(
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                                chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                                 chronoset::Integers n_groups, chronoset::StringArg type,
                                                 chronoset::StringArg bounds, chronoset::StringArg multiple,
                                                 chronoset::Flag keep_unmatched, double max_gap,
                                                 double min_overlap) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
                                 tol.max_gap, tol.min_overlap);
@@ -1199,14 +1188,13 @@ Rcpp::List spanset_locate_overlaps_self_tol_cpp(chronoset::Integers size, chrono
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                                        chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                                         chronoset::Integers n_groups,
                                                         chronoset::StringArg type,
                                                         chronoset::StringArg bounds, double max_gap,
                                                         double min_overlap) {
-  return Rcpp::IntegerVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
                                 tol.max_gap, tol.min_overlap);
@@ -1215,14 +1203,13 @@ Rcpp::IntegerVector spanset_count_overlaps_self_tol_cpp(chronoset::Integers size
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                                         chronoset::ListArg ends, chronoset::Integers group,
+Rcpp::LogicalVector spanset_detect_overlaps_self_tol_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
                                                          chronoset::Integers n_groups,
                                                          chronoset::StringArg type,
                                                          chronoset::StringArg bounds, double max_gap,
                                                          double min_overlap) {
-  return Rcpp::LogicalVector(guarded([&]() -> SEXP {
-    const SpansetVectorView x(size, starts, ends);
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
     const Tolerances tol = read_tolerances(max_gap, min_overlap, type);
     Operands op = make_operands(x, x, self_keys(x.length(), x.names.size, group, n_groups),
                                 tol.max_gap, tol.min_overlap);

@@ -686,7 +686,7 @@ const char* arg_of(const StringArg& arg_name) { return arg_name.is_na() ? "x" : 
 // error naming its position in `arg`.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const OwnText own;
     return parse_text_impl(x, arg_of(arg_name), [&](SEXP el, R_xlen_t i, const char* arg, Cursor& c, Spans& sp) {
       own.read(el, i, arg, c, sp);
@@ -704,7 +704,7 @@ Rcpp::List spanset_parse_cpp(SEXP x, chronoset::StringArg arg_name) {
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open,
                                   chronoset::StringArg on_reversed) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const OnReversed rev = on_reversed_of(on_reversed);
     const OwnText own{rev};
     const PgText pg{refuse_open, scratch<char>(), rev};
@@ -726,7 +726,7 @@ Rcpp::List spanset_parse_text_cpp(SEXP x, chronoset::StringArg arg_name, chronos
 Rcpp::List spanset_parse_local_cpp(SEXP x, chronoset::StringArg arg_name, chronoset::Flag refuse_open,
                                    chronoset::StringArg tzone, chronoset::StringArg nonexistent,
                                    chronoset::StringArg ambiguous, chronoset::StringArg on_reversed) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const Nonexistent ne = nonexistent_of(nonexistent);
     const Ambiguous amb = ambiguous_of(ambiguous);
     const OnReversed rev = on_reversed_of(on_reversed);

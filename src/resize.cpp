@@ -30,10 +30,10 @@ constexpr PairNames kLimits{"min_length", "max_length"};
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_pad_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_pad_cpp(chronoset::SpansetArg x,
                            chronoset::Doubles before, chronoset::Doubles after) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return resize_vector(SpansetVectorView(size, starts, ends, kSpanset),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return resize_vector(SpansetVectorView(x, kSpanset),
                          LengthPairView(before, after, kPads, true), Pad{});
   }));
 }
@@ -41,7 +41,7 @@ Rcpp::List spanset_pad_cpp(chronoset::Integers size, chronoset::ListArg starts, 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_pad_cpp(chronoset::Doubles start, chronoset::Doubles span,
                          chronoset::Doubles before, chronoset::Doubles after) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return resize_vector(IntvlVectorView(start, span, kIntvl), LengthPairView(before, after, kPads, true),
                          Pad{});
   }));
@@ -49,16 +49,16 @@ Rcpp::List intvl_pad_cpp(chronoset::Doubles start, chronoset::Doubles span,
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List point_pad_cpp(chronoset::Doubles x, chronoset::Doubles before, chronoset::Doubles after) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return resize_vector(PointVectorView(x), LengthPairView(before, after, kPads, true), Pad{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_filter_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_filter_cpp(chronoset::SpansetArg x,
                               chronoset::Doubles min_length, chronoset::Doubles max_length) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return resize_vector(SpansetVectorView(size, starts, ends, kSpanset),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return resize_vector(SpansetVectorView(x, kSpanset),
                          LengthPairView(min_length, max_length, kLimits, false), Filter{});
   }));
 }
@@ -66,7 +66,7 @@ Rcpp::List spanset_filter_cpp(chronoset::Integers size, chronoset::ListArg start
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_filter_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::Doubles min_length, chronoset::Doubles max_length) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return resize_vector(IntvlVectorView(start, span, kIntvl),
                          LengthPairView(min_length, max_length, kLimits, false), Filter{});
   }));
@@ -75,7 +75,7 @@ Rcpp::List intvl_filter_cpp(chronoset::Doubles start, chronoset::Doubles span,
 // [[Rcpp::export(rng = false)]]
 Rcpp::List point_filter_cpp(chronoset::Doubles x, chronoset::Doubles min_length,
                             chronoset::Doubles max_length) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return resize_vector(PointVectorView(x), LengthPairView(min_length, max_length, kLimits, false),
                          Filter{});
   }));

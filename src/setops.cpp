@@ -67,6 +67,17 @@ Rcpp::List intvl_intvl_union_cpp(chronoset::Doubles x_start, chronoset::Doubles 
 // ---- intersection ----------------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_intvl_union_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                 chronoset::Doubles y_start, chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), Union<Form::stored>{});
+  }));
+}
+
+// ---- intersection ----------------------------------------------------------------
+
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_spanset_intersect_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
                                          chronoset::ListArg x_ends, chronoset::Integers y_size,
                                          chronoset::ListArg y_starts, chronoset::ListArg y_ends,
@@ -102,6 +113,18 @@ Rcpp::List intvl_intvl_intersect_cpp(chronoset::Doubles x_start, chronoset::Doub
                                      chronoset::Doubles y_start, chronoset::Doubles y_span,
                                      chronoset::StringArg bounds) {
   return Rcpp::List(guarded([&]() -> SEXP {
+    return intersect_pairwise<Form::stored>(IntvlVectorView(x_start, x_span, kIntvlX),
+                              IntvlVectorView(y_start, y_span, kIntvlY), bounds);
+  }));
+}
+
+// ---- set difference ----------------------------------------------------------------
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_intvl_intersect_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                     chronoset::Doubles y_start, chronoset::Doubles y_span,
+                                     chronoset::StringArg bounds) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return intersect_pairwise<Form::stored>(IntvlVectorView(x_start, x_span, kIntvlX),
                               IntvlVectorView(y_start, y_span, kIntvlY), bounds);
   }));
@@ -151,6 +174,17 @@ Rcpp::List intvl_intvl_setdiff_cpp(chronoset::Doubles x_start, chronoset::Double
 // ---- complement, invert, sift ----------------------------------------------------------
 
 // [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_intvl_setdiff_rec_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                   chronoset::Doubles y_start, chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), Setdiff<Form::stored>{});
+  }));
+}
+
+// ---- complement, invert, sift ----------------------------------------------------------
+
+// [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_complement_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
   return Rcpp::List(guarded([&]() -> SEXP {
     return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Complement<Form::stored>{});
@@ -160,6 +194,13 @@ Rcpp::List spanset_complement_cpp(chronoset::Integers size, chronoset::ListArg s
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_complement_cpp(chronoset::Doubles start, chronoset::Doubles span) {
   return Rcpp::List(guarded([&]() -> SEXP {
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Complement<Form::stored>{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_complement_rec_cpp(chronoset::Doubles start, chronoset::Doubles span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return modify_elements(IntvlVectorView(start, span, kIntvl), Complement<Form::stored>{});
   }));
 }
@@ -177,6 +218,15 @@ Rcpp::List spanset_invert_cpp(chronoset::Integers size, chronoset::ListArg start
 Rcpp::List intvl_invert_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::StringArg on_hole) {
   return Rcpp::List(guarded([&]() -> SEXP {
+    (void)on_hole;
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Invert<HoleRule::keep, Form::stored>{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_invert_rec_cpp(chronoset::Doubles start, chronoset::Doubles span,
+                            chronoset::StringArg on_hole) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     (void)on_hole;
     return modify_elements(IntvlVectorView(start, span, kIntvl), Invert<HoleRule::keep, Form::stored>{});
   }));
@@ -203,124 +253,123 @@ Rcpp::List intvl_sift_cpp(chronoset::Doubles start, chronoset::Doubles span) {
 // already comes out in normal form, so the interval-only routines serve both.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                           chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                           chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+Rcpp::List intvl_sift_rec_cpp(chronoset::Doubles start, chronoset::Doubles span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Sift<Form::stored>{});
+  }));
+}
+
+// ---- in normal form ---------------------------------------------------------------------
+//
+// The verbs' routines: the same operations, each result element in normal form.
+// An interval operand is a single span, and a lone span or pair of lone spans
+// already comes out in normal form, so the interval-only routines serve both.
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_union_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX),
+                            SpansetVectorView(y, kSpansetY),
                             Union<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_union_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                         chronoset::ListArg x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_union_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
                                          chronoset::Doubles y_span) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX),
                             IntvlVectorView(y_start, y_span, kIntvlY), Union<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_union_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                         chronoset::Integers y_size, chronoset::ListArg y_starts,
-                                         chronoset::ListArg y_ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+                                         chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            SpansetVectorView(y, kSpansetY),
                             Union<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                               chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                               chronoset::ListArg y_starts, chronoset::ListArg y_ends,
+Rcpp::List spanset_spanset_intersect_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y,
                                                chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return intersect_pairwise<Form::normal>(
-        SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+        SpansetVectorView(x, kSpansetX),
+        SpansetVectorView(y, kSpansetY), bounds);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                             chronoset::ListArg x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_intersect_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
                                              chronoset::Doubles y_span,
                                              chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return intersect_pairwise<Form::normal>(
-        SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+        SpansetVectorView(x, kSpansetX),
         IntvlVectorView(y_start, y_span, kIntvlY), bounds);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_intersect_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                             chronoset::Integers y_size, chronoset::ListArg y_starts,
-                                             chronoset::ListArg y_ends, chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+                                             chronoset::SpansetArg y, chronoset::StringArg bounds) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return intersect_pairwise<Form::normal>(
         IntvlVectorView(x_start, x_span, kIntvlX),
-        SpansetVectorView(y_size, y_starts, y_ends, kSpansetY), bounds);
+        SpansetVectorView(y, kSpansetY), bounds);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                             chronoset::ListArg x_ends, chronoset::Integers y_size,
-                                             chronoset::ListArg y_starts, chronoset::ListArg y_ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+Rcpp::List spanset_spanset_setdiff_exact_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX),
+                            SpansetVectorView(y, kSpansetY),
                             Setdiff<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts,
-                                           chronoset::ListArg x_ends, chronoset::Doubles y_start,
+Rcpp::List spanset_intvl_setdiff_exact_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
                                            chronoset::Doubles y_span) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return operate_pairwise(SpansetVectorView(x_size, x_starts, x_ends, kSpansetX),
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX),
                             IntvlVectorView(y_start, y_span, kIntvlY), Setdiff<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_spanset_setdiff_exact_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
-                                           chronoset::Integers y_size, chronoset::ListArg y_starts,
-                                           chronoset::ListArg y_ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+                                           chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
-                            SpansetVectorView(y_size, y_starts, y_ends, kSpansetY),
+                            SpansetVectorView(y, kSpansetY),
                             Setdiff<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_complement_exact_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                        chronoset::ListArg ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset),
+Rcpp::List spanset_complement_exact_cpp(chronoset::SpansetArg x) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return modify_elements(SpansetVectorView(x, kSpanset),
                            Complement<Form::normal>{});
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_invert_exact_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                    chronoset::ListArg ends, chronoset::StringArg on_hole) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return invert_elements<Form::normal>(SpansetVectorView(size, starts, ends, kSpanset), on_hole);
+Rcpp::List spanset_invert_exact_cpp(chronoset::SpansetArg x, chronoset::StringArg on_hole) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return invert_elements<Form::normal>(SpansetVectorView(x, kSpanset), on_hole);
   }));
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_sift_exact_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return modify_elements(SpansetVectorView(size, starts, ends, kSpanset), Sift<Form::normal>{});
+Rcpp::List spanset_sift_exact_cpp(chronoset::SpansetArg x) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return modify_elements(SpansetVectorView(x, kSpanset), Sift<Form::normal>{});
   }));
 }

@@ -13,10 +13,10 @@ void stop_shift_not_finite(R_xlen_t i, double value) {
 using namespace chronoset;
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_shift_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_shift_cpp(chronoset::SpansetArg x,
                              chronoset::Doubles by) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return shift_vector(SpansetVectorView(size, starts, ends, kSpanset), ShiftView(by));
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return shift_vector(SpansetVectorView(x, kSpanset), ShiftView(by));
   }));
 }
 
@@ -26,7 +26,7 @@ Rcpp::List spanset_shift_cpp(chronoset::Integers size, chronoset::ListArg starts
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_shift_cpp(chronoset::Doubles start, chronoset::Doubles span,
                            chronoset::Doubles by) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     return shift_vector(IntvlVectorView(start, span, kIntvl), ShiftView(by));
   }));
 }

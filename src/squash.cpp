@@ -114,19 +114,12 @@ Span* candidate_space(std::size_t total, const char* arg) {
 
 SEXP spans_record(const Span* a, std::size_t k) {
   if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
-  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
-  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
-  SEXP vs = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
-  SET_VECTOR_ELT(starts, 0, vs);
-  SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
-  SET_VECTOR_ELT(ends, 0, ve);
-  double* ps = REAL(vs);
-  double* pe = REAL(ve);
-  for (std::size_t i = 0; i < k; ++i) {
-    ps[i] = a[i].start;
-    pe[i] = a[i].end;
-  }
-  return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+  return one_element_record(static_cast<int>(k), [&](double* ps, double* pe) {
+    for (std::size_t i = 0; i < k; ++i) {
+      ps[i] = a[i].start;
+      pe[i] = a[i].end;
+    }
+  });
 }
 
 namespace {
@@ -141,20 +134,7 @@ SEXP squash_merge_record(Span* cand, std::size_t n, double gap) {
   // The merged spans are written back over the candidates already consumed.
   std::size_t k = 0;
   merge_sorted<Gap>(cand, n, [&](double s, double e) { cand[k++] = Span{s, e}; }, gap);
-  if (k > static_cast<std::size_t>(INT_MAX)) stop_too_many_spans(static_cast<long long>(k));
-  SEXP starts = protect(Rf_allocVector(VECSXP, 1));
-  SEXP ends = protect(Rf_allocVector(VECSXP, 1));
-  SEXP vs = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
-  SET_VECTOR_ELT(starts, 0, vs);
-  SEXP ve = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(k));
-  SET_VECTOR_ELT(ends, 0, ve);
-  double* ps = REAL(vs);
-  double* pe = REAL(ve);
-  for (std::size_t i = 0; i < k; ++i) {
-    ps[i] = cand[i].start;
-    pe[i] = cand[i].end;
-  }
-  return make_record(protect(Rf_ScalarInteger(static_cast<int>(k))), starts, ends);
+  return spans_record(cand, k);
 }
 
 }  // namespace
@@ -317,10 +297,10 @@ SEXP squash_runs(const View& view, const Integers& order, const Integers& runs, 
 // where at least `at_least` elements cover it.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_squash_rule_cpp(chronoset::SpansetArg x,
                                    chronoset::Flag na_rm, double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x, kSpanset);
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
   }));
 }
@@ -328,7 +308,7 @@ Rcpp::List spanset_squash_rule_cpp(chronoset::Integers size, chronoset::ListArg 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm,
                                  double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
@@ -338,7 +318,7 @@ Rcpp::List intvl_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles sp
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm,
                                  double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_vec_impl(view, na_rm, rule); });
@@ -346,10 +326,10 @@ Rcpp::List range_squash_rule_cpp(chronoset::Doubles start, chronoset::Doubles en
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_by_rule_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_squash_by_rule_cpp(chronoset::SpansetArg x,
                                       chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x, kSpanset);
     const PositionGroups groups(by, view.length());
     return with_squash_rule(gap, at_least, [&](const auto& rule) { return squash_by_impl(view, groups, na_rm, rule); });
   }));
@@ -358,7 +338,7 @@ Rcpp::List spanset_squash_by_rule_cpp(chronoset::Integers size, chronoset::ListA
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles span,
                                     chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
     const PositionGroups groups(by, view.length());
@@ -369,7 +349,7 @@ Rcpp::List intvl_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles end,
                                     chronoset::ListArg by, chronoset::Flag na_rm, double gap, double at_least) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
     const PositionGroups groups(by, view.length());
@@ -381,11 +361,11 @@ Rcpp::List range_squash_by_rule_cpp(chronoset::Doubles start, chronoset::Doubles
 // only the time inside the spans, so no piece of zero length comes out.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_squash_bounds_cpp(chronoset::SpansetArg x,
                                      chronoset::Flag na_rm, double gap, double at_least,
                                      chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    const SpansetVectorView view(size, starts, ends, kSpanset);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView view(x, kSpanset);
     return with_squash_rule(gap, at_least, !bounds.equals("[]"),
                             [&](const auto& rule) { return spanset_squash(view, na_rm, rule); });
   }));
@@ -394,7 +374,7 @@ Rcpp::List spanset_squash_bounds_cpp(chronoset::Integers size, chronoset::ListAr
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm,
                                    double gap, double at_least, chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
     return with_squash_rule(gap, at_least, !bounds.equals("[]"),
@@ -405,7 +385,7 @@ Rcpp::List intvl_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm,
                                    double gap, double at_least, chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
     return with_squash_rule(gap, at_least, !bounds.equals("[]"),
@@ -414,12 +394,11 @@ Rcpp::List range_squash_bounds_cpp(chronoset::Doubles start, chronoset::Doubles 
 }
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::Integers size, chronoset::ListArg starts,
-                                          chronoset::ListArg ends, chronoset::Integers order,
+Rcpp::List spanset_squash_runs_bounds_cpp(chronoset::SpansetArg x, chronoset::Integers order,
                                           chronoset::Integers runs, chronoset::Flag na_rm, double gap,
                                           double at_least, chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return squash_runs(SpansetVectorView(size, starts, ends, kSpanset), order, runs, na_rm, gap, at_least,
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return squash_runs(SpansetVectorView(x, kSpanset), order, runs, na_rm, gap, at_least,
                        !bounds.equals("[]"));
   }));
 }
@@ -429,7 +408,7 @@ Rcpp::List intvl_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Dou
                                         chronoset::Integers order, chronoset::Integers runs,
                                         chronoset::Flag na_rm, double gap, double at_least,
                                         chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
     return squash_runs(view, order, runs, na_rm, gap, at_least, !bounds.equals("[]"));
@@ -441,7 +420,7 @@ Rcpp::List range_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Dou
                                         chronoset::Integers order, chronoset::Integers runs,
                                         chronoset::Flag na_rm, double gap, double at_least,
                                         chronoset::StringArg bounds) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
     return squash_runs(view, order, runs, na_rm, gap, at_least, !bounds.equals("[]"));
@@ -455,47 +434,66 @@ Rcpp::List range_squash_runs_bounds_cpp(chronoset::Doubles start, chronoset::Dou
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                               chronoset::Flag na_rm) {
-  return spanset_squash_rule_cpp(size, starts, ends, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    return spanset_squash(SpansetVectorView(size, starts, ends, kSpanset), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::Flag na_rm) {
-  return intvl_squash_rule_cpp(start, span, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    check_pair_lengths(start, span, kIntvl);
+    return squash_vec_impl(IntvlVectorView(start, span, kIntvl), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::Flag na_rm) {
-  return range_squash_rule_cpp(start, end, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    check_pair_lengths(start, end, kRange);
+    return squash_vec_impl(RangeVectorView(start, end, kRange), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List spanset_squash_by_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
                                  chronoset::ListArg by, chronoset::Flag na_rm) {
-  return spanset_squash_by_rule_cpp(size, starts, ends, by, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const SpansetVectorView view(size, starts, ends, kSpanset);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles span, chronoset::ListArg by,
                                chronoset::Flag na_rm) {
-  return intvl_squash_by_rule_cpp(start, span, by, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const IntvlVectorView view(start, span, kIntvl);
+    check_pair_lengths(start, span, kIntvl);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // [[Rcpp::export(rng = false)]]
 Rcpp::List range_squash_by_cpp(chronoset::Doubles start, chronoset::Doubles end, chronoset::ListArg by,
                                chronoset::Flag na_rm) {
-  return range_squash_by_rule_cpp(start, end, by, na_rm, 0, 1);
+  return Rcpp::List(guarded([&]() -> SEXP {
+    const RangeVectorView view(start, end, kRange);
+    check_pair_lengths(start, end, kRange);
+    return squash_by_impl(view, PositionGroups(by, view.length()), na_rm, DefaultSquash{0, 1});
+  }));
 }
 
 // The same, with the groups as runs of an order vector (a sorted grouping
 // vector), so that grouping needs no vector per group.
 
 // [[Rcpp::export(rng = false)]]
-Rcpp::List spanset_squash_runs_cpp(chronoset::Integers size, chronoset::ListArg starts, chronoset::ListArg ends,
+Rcpp::List spanset_squash_runs_cpp(chronoset::SpansetArg x,
                                    chronoset::Integers order, chronoset::Integers runs,
                                    chronoset::Flag na_rm, double gap = 0,
                               double at_least = 1) {
-  return Rcpp::List(guarded([&]() -> SEXP {
-    return squash_runs(SpansetVectorView(size, starts, ends, kSpanset), order, runs, na_rm, gap, at_least, false);
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return squash_runs(SpansetVectorView(x, kSpanset), order, runs, na_rm, gap, at_least, false);
   }));
 }
 
@@ -504,7 +502,7 @@ Rcpp::List intvl_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles sp
                                  chronoset::Integers order, chronoset::Integers runs,
                                  chronoset::Flag na_rm, double gap = 0,
                               double at_least = 1) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const IntvlVectorView view(start, span, kIntvl);
     check_pair_lengths(start, span, kIntvl);
     return squash_runs(view, order, runs, na_rm, gap, at_least, false);
@@ -516,7 +514,7 @@ Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles en
                                  chronoset::Integers order, chronoset::Integers runs,
                                  chronoset::Flag na_rm, double gap = 0,
                               double at_least = 1) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     const RangeVectorView view(start, end, kRange);
     check_pair_lengths(start, end, kRange);
     return squash_runs(view, order, runs, na_rm, gap, at_least, false);
@@ -532,7 +530,7 @@ Rcpp::List range_squash_runs_cpp(chronoset::Doubles start, chronoset::Doubles en
 // hear what was expected rather than a count of rows.
 // [[Rcpp::export(rng = false)]]
 Rcpp::List position_groups_cpp(chronoset::ListArg by, double n) {
-  return Rcpp::List(guarded([&]() -> SEXP {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
     if (!(n >= 0 && n <= static_cast<double>(R_XLEN_T_MAX)) || n != std::floor(n)) {
       stop("`n` must be a whole number of elements, not %s.", number_text(n).c_str());
     }

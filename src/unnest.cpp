@@ -46,6 +46,15 @@ Rcpp::List spanset_unnest_cpp(chronoset::Integers size, chronoset::ListArg start
 }
 
 // [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_unnest_rec_cpp(chronoset::SpansetArg x,
+                              chronoset::StringArg tzone, chronoset::StringArg on_empty,
+                              chronoset::Flag with_size) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return unnest_dispatch(SpansetVectorView(x), tzone, on_empty, with_size);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
 Rcpp::List intvl_unnest_cpp(chronoset::Doubles start, chronoset::Doubles span,
                             chronoset::StringArg tzone, chronoset::StringArg on_empty,
                             chronoset::Flag with_size) {

@@ -2,6 +2,8 @@
 
 #include "chronoset_types.h"
 
+#include <cstring>
+
 namespace chronoset {
 
 SetView SetView::na_view() {
@@ -230,6 +232,89 @@ const double* altrep_doubles(SEXP v) {
   // ALTREP class's method then leaves nothing behind.
   std::vector<double>& kept = copies[v];
   return read_doubles(v, kept);
+}
+
+}  // namespace chronoset
+
+// ---- a span-set record passed as one argument ------------------------------------
+
+namespace chronoset {
+
+namespace {
+
+bool has_names(SEXP x, const char* const* want, int k) {
+  SEXP nms = Rf_getAttrib(x, R_NamesSymbol);
+  if (TYPEOF(nms) != STRSXP || XLENGTH(nms) != k) return false;
+  for (int j = 0; j < k; ++j) {
+    if (std::strcmp(CHAR(STRING_ELT(nms, j)), want[j]) != 0) return false;
+  }
+  return true;
+}
+
+// A numeric field read as the type the loops expect: in place when it is of
+// that type, else coerced (as the routines' own argument conversion would)
+// into an object protected for the rest of the call.
+template <int RTYPE, class T>
+const T* numeric_field(SEXP v, const char* name) {
+  const int type = TYPEOF(v);
+  if (type != LGLSXP && type != INTSXP && type != REALSXP) {
+    stop("`%s` must be %s vector, not of type %s.", name, RTYPE == INTSXP ? "an integer" : "a double",
+         Rf_type2char(type));
+  }
+  if (type != RTYPE) v = protect(Rf_coerceVector(v, RTYPE));
+  return read_numeric<RTYPE>(v, scratch<T>());
+}
+
+SEXP list_field(SEXP v, const char* name) {
+  if (TYPEOF(v) != VECSXP) stop("`%s` must be a list, not of type %s.", name, Rf_type2char(TYPEOF(v)));
+  return v;
+}
+
+}  // namespace
+
+SpansetVectorView::SpansetVectorView(const SpansetArg& rec, SpansetNames nm)
+    : starts(nullptr), ends(nullptr), sizes(nullptr), start1(nullptr), end1(nullptr), n(0), names(nm) {
+  static const char* const compact_fields[] = {"size", "start", "end", "starts", "ends"};
+  static const char* const record_fields[] = {"size", "starts", "ends"};
+  SEXP x = rec.sexp;
+  const bool is_list = TYPEOF(x) == VECSXP;
+  const bool compact = is_list && has_names(x, compact_fields, 5);
+  if (!compact && !(is_list && has_names(x, record_fields, 3))) {
+    stop("`%s` must be a span-set record: a list of the fields size, start, end, starts and ends, "
+         "or of size, starts and ends.", nm.record);
+  }
+  SEXP size = VECTOR_ELT(x, 0);
+  sizes = numeric_field<INTSXP, int>(size, nm.size);
+  n = XLENGTH(size);
+  SEXP s = list_field(VECTOR_ELT(x, compact ? 3 : 1), nm.starts);
+  SEXP e = list_field(VECTOR_ELT(x, compact ? 4 : 2), nm.ends);
+  check_list_length(s, names.starts, n, names.size);
+  check_list_length(e, names.ends, n, names.size);
+  starts = list_items(s);
+  ends = list_items(e);
+  if (compact) {
+    SEXP s1 = VECTOR_ELT(x, 1), e1 = VECTOR_ELT(x, 2);
+    start1 = numeric_field<REALSXP, double>(s1, nm.start);
+    end1 = numeric_field<REALSXP, double>(e1, nm.end);
+    if (XLENGTH(s1) != n) stop_list_length(names.start, XLENGTH(s1), names.size, n);
+    if (XLENGTH(e1) != n) stop_list_length(names.end, XLENGTH(e1), names.size, n);
+  }
+}
+
+void stop_flat_disagrees(const SpansetNames& nm, R_xlen_t i, int k, const double* start,
+                         const double* end, const SEXP* starts, const SEXP* ends) {
+  const long long at = static_cast<long long>(i) + 1;
+  if (k <= 1 && (starts[i] != R_NilValue || ends[i] != R_NilValue)) {
+    const char* list = starts[i] != R_NilValue ? nm.starts : nm.ends;
+    stop("`%s[[%lld]]` must be NULL, since `%s[%lld]` is %d: such an element is kept in `%s` and `%s`.",
+         list, at, nm.size, at, k, nm.start, nm.end);
+  }
+  if (k == 1) {
+    const char* flat = std::isnan(start[i]) ? nm.start : nm.end;
+    stop("`%s[%lld]` is NA, but `%s[%lld]` is 1.", flat, at, nm.size, at);
+  }
+  const char* flat = std::isnan(start[i]) ? nm.end : nm.start;
+  stop("`%s[%lld]` must be NA, since `%s[%lld]` is %d.", flat, at, nm.size, at, k);
 }
 
 }  // namespace chronoset

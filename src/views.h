@@ -54,6 +54,9 @@ struct SetView {
                                         const char* first_name, R_xlen_t n);
 [[noreturn]] void stop_lengths_differ(const char* x_name, R_xlen_t nx,
                                       const char* y_name, R_xlen_t ny);
+[[noreturn]] void stop_flat_disagrees(const struct SpansetNames& nm, R_xlen_t i, int k,
+                                      const double* start, const double* end, const SEXP* starts,
+                                      const SEXP* ends);
 
 // A record part must have exactly as many elements as `size`.
 inline void check_list_length(SEXP list, const char* list_name, R_xlen_t n, const char* size_name) {
@@ -91,15 +94,21 @@ inline const double* checked_part(const SEXP* items, const char* list_name, cons
   return REAL_RO(v);
 }
 
-// Argument names for a span-set operand, e.g. {"x_size", "x_starts", "x_ends"}.
+// Argument names for a span-set operand, e.g. {"x_size", "x_starts", "x_ends"};
+// `start` and `end` name the flat fields of the class's compact record, and
+// `record` the operand when it comes as one argument.
 struct SpansetNames {
   const char* size;
   const char* starts;
   const char* ends;
+  const char* start;
+  const char* end;
+  const char* record;
 };
-constexpr SpansetNames kSpanset{"size", "starts", "ends"};
-constexpr SpansetNames kSpansetX{"x_size", "x_starts", "x_ends"};
-constexpr SpansetNames kSpansetY{"y_size", "y_starts", "y_ends"};
+constexpr SpansetNames kSpanset{"size", "starts", "ends", "start", "end", "x"};
+constexpr SpansetNames kSpansetX{"x_size", "x_starts", "x_ends", "x_start", "x_end", "x"};
+constexpr SpansetNames kSpansetY{"y_size", "y_starts", "y_ends", "y_start", "y_end", "y"};
+
 
 // Argument names for a two-vector operand (interval or range).
 struct PairNames {
@@ -137,6 +146,11 @@ inline ScalarView normalise_range(double a, double b) {
 
 // ---- vector views ----------------------------------------------------------
 
+// Reads either layout: the three-part record, every element in the lists,
+// or the class's compact one, where an element of at most one span sits in
+// the flat `start` and `end` vectors and its SetView points into them. The
+// layout is fixed per call, so the test of it in element() always goes the
+// same way.
 class SpansetVectorView {
  public:
   using element_type = SetView;
@@ -144,6 +158,9 @@ class SpansetVectorView {
   const SEXP* starts;
   const SEXP* ends;
   const int* sizes;
+  // The flat vectors of the compact layout; null for the three-part record.
+  const double* start1;
+  const double* end1;
   R_xlen_t n;
   SpansetNames names;
 
@@ -151,13 +168,19 @@ class SpansetVectorView {
   // parts do not describe the same vector, so both are refused.
   SpansetVectorView(const Integers& size, const Rcpp::List& starts_, const Rcpp::List& ends_,
                     SpansetNames nm = kSpanset)
-      : starts(nullptr), ends(nullptr), sizes(size.data()), n(size.size()), names(nm) {
+      : starts(nullptr), ends(nullptr), sizes(size.data()), start1(nullptr), end1(nullptr),
+        n(size.size()), names(nm) {
     check_list_length(starts_, names.starts, n, names.size);
     check_list_length(ends_, names.ends, n, names.size);
     starts = list_items(starts_);
     ends = list_items(ends_);
   }
 
+  // A record passed as one argument, in either layout. Only inside a guarded
+  // body: a part that needs converting is converted into the call's memory.
+  explicit SpansetVectorView(const SpansetArg& rec, SpansetNames nm = kSpanset);
+
+  bool compact() const { return start1 != nullptr; }
   R_xlen_t length() const { return n; }
   const char* length_name() const { return names.size; }
   int size(R_xlen_t i) const { return sizes[i]; }
@@ -167,6 +190,18 @@ class SpansetVectorView {
     prefetch_items(ends, i + kPrefetchAhead, n);
     const int k = checked_size(sizes, i, names.size);
     if (k == NA_INTEGER) return SetView::na_view();
+    if (start1 != nullptr) {
+      // One place per element: flat for none or one span, the lists for more.
+      const bool flat_na = std::isnan(start1[i]) && std::isnan(end1[i]);
+      if (k <= 1) {
+        if (starts[i] != R_NilValue || ends[i] != R_NilValue || (k == 1) == flat_na ||
+            (k == 1 && (std::isnan(start1[i]) || std::isnan(end1[i])))) {
+          stop_flat_disagrees(names, i, k, start1, end1, starts, ends);
+        }
+        return SetView{k, start1 + i, end1 + i, false};
+      }
+      if (!flat_na) stop_flat_disagrees(names, i, k, start1, end1, starts, ends);
+    }
     return SetView{k, checked_part(starts, names.starts, names.size, i, k),
                    checked_part(ends, names.ends, names.size, i, k), false};
   }
@@ -220,12 +255,13 @@ class PointVectorView {
 
   const double* points;
   R_xlen_t n;
+  const char* name;
 
-  explicit PointVectorView(const Doubles& x) : points(x.data()), n(x.size()) {}
+  explicit PointVectorView(const Doubles& x) : points(x.data()), n(x.size()), name("x") {}
+  PointVectorView(const double* p, R_xlen_t len, const char* nm) : points(p), n(len), name(nm) {}
 
   R_xlen_t length() const { return n; }
-  // Points only ever come as the `x` operand.
-  const char* length_name() const { return "x"; }
+  const char* length_name() const { return name; }
   int size(R_xlen_t i) const { return std::isnan(points[i]) ? NA_INTEGER : 1; }
   ScalarView element(R_xlen_t i) const {
     const double p = points[i];

@@ -37,6 +37,11 @@ rand_operand <- function(kind, n) {
       r <- list(size, starts, ends)
       if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
     },
+    # the class's layout mostly, the three parts now and then
+    rec = {
+      r <- rand_operand("ss", n)
+      list(if (runif(1) < 0.8) as_compact(r) else setNames(r, c("size", "starts", "ends")))
+    },
     iv = if (fill == "na") list(rep(NA_real_, n), rep(NA_real_, n)) else
       list(rand_time(n), sample(c(-Inf, Inf, NA, -5:5), n, replace = TRUE)),
     rg = if (fill == "na") list(rep(NA_real_, n), rep(NA_real_, n)) else list(rand_time(n), rand_time(n)),
@@ -145,6 +150,13 @@ junk <- function() {
 mutate <- function(args) {
   i <- sample(length(args), 1)
   a <- args[[i]]
+  # a record's fields, one level down, as often as the record itself
+  rec <- is.list(a) && !is.null(names(a)) && "size" %in% names(a) && runif(1) < 0.5
+  if (rec) {
+    field <- sample(length(a), 1)
+    args[[i]][field] <- list(mutate(list(a[[field]]))[[1]])
+    return(args)
+  }
   op <- sample(4, 1)
   if (op == 1 && length(a) > 0) {
     a <- a[seq_len(sample(0:(length(a) - 1), 1))]
@@ -175,25 +187,28 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   }
   routine <- sample(routines, 1)
   kinds <- routine_kinds[[routine]]
-  two <- sum(kinds %in% c("ss", "iv", "pt")) == 2
+  ops <- c("ss", "rec", "iv", "pt")
+  two <- sum(kinds %in% ops) == 2
   u <- runif(1)
   n <- if (u < 0.02) sample(8190:8300, 1) else if (u < 0.25) sample(0:1, 1) else sample(0:40, 1)
   lens <- rep(n, length(kinds))
-  if (two) lens[which(kinds %in% c("ss", "iv", "pt"))[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
+  if (two) lens[which(kinds %in% ops)[sample(2, 1)]] <- sample(c(n, 0, 1), 1)
   parts <- Map(rand_operand, kinds, lens)
   # the keys of a join follow the sizes of its two sides
   if ("keys" %in% kinds) {
-    sides <- lens[kinds %in% c("ss", "iv", "pt")]
+    sides <- lens[kinds %in% ops]
     parts[[which(kinds == "keys")]] <- rand_keys(sides[1], sides[2])
   }
   args <- unname(do.call(c, parts))
   if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
   # mostly as many offsets and marks as the record has spans
+  spans <- sum(if (is.list(args[[1]])) args[[1]]$size else args[[1]], na.rm = TRUE)
+  at <- if (is.list(args[[1]])) 1L else 3L
   if (routine == "spanset_format_cpp" && runif(1) < 0.9) {
-    args[4:8] <- fmt_operand(sum(args[[1]], na.rm = TRUE))
+    args[at + 1:5] <- fmt_operand(spans)
   }
   if (routine %in% c("spanset_iso_cpp", "spanset_pg_cpp") && runif(1) < 0.9) {
-    args[4:5] <- fmt_operand(sum(args[[1]], na.rm = TRUE))[1:2]
+    args[at + 1:2] <- fmt_operand(spans)[1:2]
   }
   if (runif(1) < 0.4) args <- mutate(args)
   res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)

@@ -1,4 +1,5 @@
-# Replays every row of the malformed-input table, a valid call of every
+# Replays the malformed-input table (of its rows for record operands, one of
+# each kind of check per routine), a valid call of every
 # routine and valid calls at the edges (operands of size 0, all missing or all
 # empty, joins with one side of size 0 and keys on one side only); used by
 # the GC-torture and valgrind runs. Prints one summary line. The test suite
@@ -28,7 +29,7 @@ mine <- function(x) {
   if (length(pick)) x <- x[grepl(pick[1], vapply(x, `[[`, "", "label"))]
   x[seq_along(x) %% shard[2] == shard[1] %% shard[2]]
 }
-rows <- mine(unlist(lapply(routines, malformed_rows, n = n), recursive = FALSE))
+rows <- mine(unlist(lapply(routines, malformed_rows, n = n, thin = TRUE), recursive = FALSE))
 valid <- mine(c(lapply(routines, function(r) list(label = paste(r, "valid"), args = valid_call(r, n), msg = NULL)),
                 unlist(lapply(routines, edge_calls, n = n, thin = TRUE), recursive = FALSE)))
 # The routine with torture on just for the call; the handler turns it off

@@ -13,14 +13,9 @@ at <- function(hm, tz = "UTC") {
 # empty element, or c(s1, e1, s2, e2, ...) in seconds.
 SS <- function(..., tzone = "UTC") new_spanset_record(S(...), tzone)
 
-# The record behind a span-set vector, as S() writes it.
-rec_of <- function(x) {
-  list(
-    size = vctrs::field(x, "size"),
-    starts = vctrs::field(x, "starts"),
-    ends = vctrs::field(x, "ends")
-  )
-}
+# The record behind a span-set vector, as S() writes it and the routines
+# that take three parts read it.
+rec_of <- function(x) as_spanset_record(x)
 
 # The routine arguments an operand stands for, in routine order.
 parts_of <- function(x) {

@@ -1,6 +1,8 @@
 # The native routines by the kinds of their arguments, in argument order, so
 # that tests can build valid and malformed calls for every one of them.
 #   ss   size, starts, ends        ss_s  size, starts      ss_e  size, ends
+#   rec  a span-set record as one argument: the class's fields (size, start,
+#        end, starts, ends) or, just as valid, the three parts of an ss
 #   iv   start, span               rg    start, end        pt    x
 #   str  a string (bounds, on_hole, tzone, on_empty, type, multiple)
 #   flag a logical
@@ -116,10 +118,62 @@ routine_kinds <- local({
   )
 })
 
+# The routines of the registered interface take a span set as three parts;
+# every other routine takes it as one record, and so do the record-taking
+# twins of interface routines (named with "_rec").
+interface_routines <- c(
+  "spanset_start_cpp", "spanset_end_cpp", "intvl_start_cpp", "intvl_end_cpp", "spanset_points_cpp",
+  "spanset_length_cpp", "spanset_lengths_cpp", "as_spanset_intvl_cpp", "as_spanset_range_cpp",
+  "as_spanset_point_cpp", "spanset_sift_cpp", "intvl_sift_cpp", "spanset_complement_cpp",
+  "intvl_complement_cpp", "spanset_invert_cpp", "intvl_invert_cpp", "spanset_spanset_intersect_cpp",
+  "spanset_intvl_intersect_cpp", "intvl_spanset_intersect_cpp", "intvl_intvl_intersect_cpp",
+  "spanset_spanset_union_cpp", "spanset_intvl_union_cpp", "intvl_spanset_union_cpp", "intvl_intvl_union_cpp",
+  "spanset_spanset_setdiff_cpp", "spanset_intvl_setdiff_cpp", "intvl_spanset_setdiff_cpp",
+  "intvl_intvl_setdiff_cpp", "spanset_spanset_within_cpp", "spanset_intvl_within_cpp",
+  "intvl_spanset_within_cpp", "intvl_intvl_within_cpp", "point_spanset_within_cpp", "point_intvl_within_cpp",
+  "spanset_spanset_overlaps_cpp", "spanset_intvl_overlaps_cpp", "intvl_spanset_overlaps_cpp",
+  "intvl_intvl_overlaps_cpp", "spanset_squash_cpp", "intvl_squash_cpp", "range_squash_cpp",
+  "spanset_squash_by_cpp", "intvl_squash_by_cpp", "range_squash_by_cpp", "tzone_is_valid_cpp",
+  "spanset_unnest_cpp", "intvl_unnest_cpp"
+)
+routine_kinds <- local({
+  k <- routine_kinds
+  twins <- c("spanset_start_cpp", "spanset_end_cpp", "spanset_points_cpp", "spanset_length_cpp",
+             "spanset_lengths_cpp", "as_spanset_intvl_cpp", "as_spanset_range_cpp", "as_spanset_point_cpp",
+             "intvl_sift_cpp", "intvl_complement_cpp", "intvl_invert_cpp", "intvl_intvl_union_cpp",
+             "intvl_intvl_intersect_cpp", "intvl_intvl_setdiff_cpp", "spanset_spanset_within_cpp",
+             "spanset_intvl_within_cpp", "intvl_spanset_within_cpp", "point_spanset_within_cpp",
+             "spanset_spanset_overlaps_cpp", "spanset_intvl_overlaps_cpp", "intvl_spanset_overlaps_cpp",
+             "spanset_unnest_cpp")
+  tw <- k[twins]
+  names(tw) <- sub("_cpp$", "_rec_cpp", twins)
+  k <- c(k, tw, list(spanset_compact_cpp = "rec", spanset_record_cpp = "rec"))
+  mine <- !names(k) %in% interface_routines
+  k[mine] <- lapply(k[mine], function(x) replace(x, x %in% c("ss", "ss_s", "ss_e"), "rec"))
+  k
+})
+
+# A three-part record in the class's layout: an element of at most one span
+# flat, NULL in both lists there.
+as_compact <- function(v) {
+  size <- v[[1]]
+  one <- which(size %in% 1L)
+  start <- end <- rep(NA_real_, length(size))
+  start[one] <- vapply(v[[2]][one], `[`, 0, 1)
+  end[one] <- vapply(v[[3]][one], `[`, 0, 1)
+  starts <- v[[2]]
+  ends <- v[[3]]
+  flat <- which(is.na(size) | size <= 1L)
+  starts[flat] <- list(NULL)
+  ends[flat] <- list(NULL)
+  list(size = size, start = start, end = end, starts = starts, ends = ends)
+}
+
 # Argument names of one operand kind, with the routine's prefix.
 kind_args <- function(kind, prefix) {
   base <- switch(kind,
     ss = c("size", "starts", "ends"), ss_s = c("size", "starts"), ss_e = c("size", "ends"),
+    rec = c("size", "starts", "ends", "start", "end"),
     iv = c("start", "span"), rg = c("start", "end"), pt = "x", NULL)
   if (is.null(base)) return(NULL)
   if (kind == "pt") return("x")
@@ -143,6 +197,7 @@ valid_operand <- function(kind, n) {
       r <- list(size, starts, ends)
       if (kind == "ss_s") r[-3] else if (kind == "ss_e") r[-2] else r
     },
+    rec = list(as_compact(valid_operand("ss", n))),
     iv = list(s, c(5, NA, -3, rep(2, max(n - 3, 0)))[seq_len(n)]),
     rg = list(s, s + c(5, NA, -3, rep(2, max(n - 3, 0)))[seq_len(n)]),
     pt = list(s),
@@ -200,12 +255,16 @@ valid_call <- function(routine, n = 20) {
 }
 
 operand_prefixes <- function(routine, kinds) {
-  ops <- kinds[kinds %in% c("ss", "ss_s", "ss_e", "iv", "rg", "pt")]
+  ops <- kinds[kinds %in% c("ss", "ss_s", "ss_e", "rec", "iv", "rg", "pt")]
   if (length(ops) == 2) c("x_", "y_") else rep("", max(length(ops), 1))
 }
 
 # Rows for one routine: list(label, args, message or NULL for "any error").
-malformed_rows <- function(routine, n = 20) {
+# `thin` keeps, of the rows for a record operand, one of each kind of check
+# (its shape, a part that is converted, a list's length, an element in two
+# places, a flat field that disagrees): every routine reads its records
+# through the same view, whose every check the full rows cover.
+malformed_rows <- function(routine, n = 20, thin = FALSE) {
   kinds <- routine_kinds[[routine]]
   parts <- lapply(kinds, valid_operand, n = n)
   prefixes <- operand_prefixes(routine, kinds)
@@ -230,9 +289,67 @@ malformed_rows <- function(routine, n = 20) {
   for (k in seq_along(kinds)) {
     kind <- kinds[[k]]
     v <- parts[[k]]
-    if (kind %in% c("ss", "ss_s", "ss_e", "iv", "rg", "pt")) {
+    if (kind %in% c("ss", "ss_s", "ss_e", "rec", "iv", "rg", "pt")) {
       op <- op + 1
       nm <- kind_args(kind, prefixes[[op]])
+    }
+    if (kind == "rec") {
+      r <- v[[1]]
+      size <- nm[1]
+      keep <- c("record not a list", "size of type character", "three parts, element of type character",
+                paste(nm[2], c("shorter than size", "one span in both places")), paste(nm[4], "NA for one span"))
+      put <- function(label, rec, msg) if (!thin || label %in% keep) add(label, k, list(rec), msg)
+      whole <- if (prefixes[[op]] == "y_") "y" else "x"
+      shape <- sprintf(paste0("`%s` must be a span-set record: a list of the fields size, start, end, starts ",
+                              "and ends, or of size, starts and ends."), whole)
+      put("record not a list", as.character(r$start), shape)
+      put("record unnamed", unname(r), shape)
+      put("record fields reordered", r[c(2, 1, 3, 4, 5)], shape)
+      # the three parts are a record too: only their checks are repeated
+      legacy <- valid_operand("ss", n)
+      names(legacy) <- c("size", "starts", "ends")
+      w <- legacy; w$starts[[5]] <- "a"
+      put("three parts, element of type character", w,
+          sprintf("`%s[[5]]` must be a double vector, not of type character.", nm[2]))
+      for (j in c("starts", "ends")) {
+        lst <- nm[match(j, c("size", "starts", "ends"))]
+        w <- r; w[[j]] <- w[[j]][-n]
+        put(paste(lst, "shorter than size"), w, sprintf("`%s` has %d elements but `%s` has %d.", lst, n - 1, size, n))
+        w <- r; w[[j]] <- c(1, 2)
+        put(paste(lst, "not a list"), w, sprintf("`%s` must be a list, not of type double.", lst))
+        w <- r; w[[j]][[4]] <- "a"
+        put(paste(lst, "element of type character"), w,
+            sprintf("`%s[[4]]` must be a double vector, not of type character.", lst))
+        w <- r; w[[j]][[4]] <- c(1, 2)
+        put(paste(lst, "element shorter than its size"), w, sprintf("`%s[[4]]` has 2 values but `%s[4]` is 3.", lst, size))
+        w <- r; w[[j]][5] <- list(c(50))
+        put(paste(lst, "one span in both places"), w,
+            sprintf("`%s[[5]]` must be NULL, since `%s[5]` is 1: such an element is kept in `%s` and `%s`.",
+                    lst, size, nm[4], nm[5]))
+      }
+      for (j in c("start", "end")) {
+        flat <- nm[match(j, c("size", "starts", "ends", "start", "end"))]
+        w <- r; w[[j]] <- w[[j]][-1]
+        put(paste(flat, "shorter than size"), w, sprintf("`%s` has %d elements but `%s` has %d.", flat, n - 1, size, n))
+        w <- r; w[[j]] <- as.character(w[[j]])
+        put(paste(flat, "of type character"), w, sprintf("`%s` must be a double vector, not of type character.", flat))
+        w <- r; w[[j]][5] <- NA
+        put(paste(flat, "NA for one span"), w, sprintf("`%s[5]` is NA, but `%s[5]` is 1.", flat, size))
+        w <- r; w[[j]][4] <- 1
+        put(paste(flat, "set for three spans"), w, sprintf("`%s[4]` must be NA, since `%s[4]` is 3.", flat, size))
+        w <- r; w[[j]][3] <- 1
+        put(paste(flat, "set for an empty element"), w, sprintf("`%s[3]` must be NA, since `%s[3]` is 0.", flat, size))
+      }
+      for (s in list(-1L, -.Machine$integer.max)) {
+        w <- r; w$size[5] <- s
+        put(paste("size", s), w, sprintf("`%s[5]` is %d, but a size must be NA or at least 0.", size, s))
+      }
+      w <- r; w$size[5] <- 2L
+      put("size 2 for a flat span", w, sprintf("`%s[5]` must be NA, since `%s[5]` is 2.", nm[4], size))
+      w <- r; w$size[5] <- 0L
+      put("size 0 for a flat span", w, sprintf("`%s[5]` must be NA, since `%s[5]` is 0.", nm[4], size))
+      w <- r; w$size <- as.character(w$size)
+      put("size of type character", w, sprintf("`%s` must be an integer vector, not of type character.", size))
     }
     if (kind %in% c("ss", "ss_s", "ss_e")) {
       size <- nm[1]
@@ -483,7 +600,7 @@ malformed_rows <- function(routine, n = 20) {
   # Joins pair every element with every other, so any two lengths go.
   if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by|_tol)?_cpp$", routine)) {
     for (m in c(2, 3)) {
-      ops <- which(kinds %in% c("ss", "iv", "pt"))
+      ops <- which(kinds %in% c("ss", "rec", "iv", "pt"))
       p <- parts
       p[[ops[2]]] <- valid_operand(kinds[[ops[2]]], m)
       rows[[length(rows) + 1]] <- list(
@@ -507,12 +624,13 @@ malformed_rows <- function(routine, n = 20) {
 # missing, where there is no empty), and for the joins one side of size 0
 # against one of size 1, the shape of a join with keys on one side only.
 edge_shapes <- function(kind) {
-  switch(kind, ss = , ss_s = , ss_e = c("zero", "one", "na", "empty"), iv = , rg = , pt = , txt = ,
+  switch(kind, ss = , ss_s = , ss_e = , rec = c("zero", "one", "na", "empty"), iv = , rg = , pt = , txt = ,
          tod = c("zero", "one", "na"), sched = c("zero", "one"), NULL)
 }
 
 edge_operand <- function(kind, shape, n) {
   m <- switch(shape, zero = 0L, one = 1L, n)
+  if (kind == "rec") return(list(as_compact(edge_operand("ss", shape, n))))
   if (kind %in% c("ss", "ss_s", "ss_e")) {
     v <- if (shape %in% c("zero", "one")) valid_operand("ss", m) else
       list(rep(if (shape == "na") NA_integer_ else 0L, m),
@@ -577,7 +695,10 @@ edge_calls <- function(routine, n = 6, thin = FALSE) {
           valid_operand(kind, common))
       })
       # offsets and marks go with the spans of the record before them
-      spans <- function() sum(parts[[ops[1]]][[1]], na.rm = TRUE)
+      spans <- function() {
+        first <- parts[[ops[1]]][[1]]
+        sum(if (is.list(first)) first$size else first, na.rm = TRUE)
+      }
       for (k in which(kinds == "fmt")) {
         s <- spans()
         parts[[k]] <- list(rep(3600L, s), rep(0L, s), rep(FALSE, s), rep(TRUE, s), 80)
@@ -607,4 +728,45 @@ edge_calls <- function(routine, n = 6, thin = FALSE) {
     }
   }
   calls
+}
+
+# How many arguments each kind stands for.
+kind_width <- c(ss = 3, ss_s = 2, ss_e = 2, rec = 1, iv = 2, rg = 2, pt = 1, str = 1, flag = 1, by = 1,
+                runs = 2, keys = 3, key = 2, num = 1, fmt = 5, iso = 2, txt = 1, dist = 1, gap = 1,
+                tol = 2, tod = 1, sched = 10, period = 4, rule = 2, pads = 2, limits = 2, count = 1)
+
+# A routine by name. Routines that take a span set as one record also take
+# it, here, as the three parts size, starts and ends, which are then passed
+# as one record of those parts; and the span sets they give in the class's
+# layout come back as three-part records (through the conversion, which
+# checks every element of them). The reference calls of the tests are
+# written against the three parts.
+cpp <- function(name) {
+  f <- getFromNamespace(name, "chronoset")
+  kinds <- routine_kinds[[name]]
+  if (is.null(kinds) || name %in% interface_routines) return(f)
+  compact_names <- c("size", "start", "end", "starts", "ends")
+  as_parts <- function(res) {
+    if (!is.list(res) || is.data.frame(res)) return(res)
+    if (identical(names(res), compact_names)) return(getFromNamespace("spanset_record_cpp", "chronoset")(res))
+    if (is.list(res$spans) && identical(names(res$spans), compact_names)) res$spans <- as_parts(res$spans)
+    res
+  }
+  function(...) {
+    args <- list(...)
+    if (length(args) <= length(formals(f))) return(as_parts(do.call(f, args)))
+    out <- list()
+    at <- 1L
+    for (k in kinds) {
+      if (k == "rec") {
+        out <- c(out, list(setNames(args[at + 0:2], c("size", "starts", "ends"))))
+        at <- at + 3L
+      } else {
+        w <- kind_width[[k]]
+        out <- c(out, args[seq_len(w) + at - 1L])
+        at <- at + w
+      }
+    }
+    as_parts(do.call(f, c(out, args[seq_len(length(args) - at + 1L) + at - 1L])))
+  }
 }

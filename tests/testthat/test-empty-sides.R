@@ -94,6 +94,9 @@ unary <- list(
   span_squash_by = list(f = function(x) span_squash_by(x, letters[seq_along(x)]), na = na_el, hole = hole,
                         span = one, ptype = one[0]),
   as_spanset = list(f = as_spanset, na = na_el, hole = hole, span = one, ptype = one[0]),
+  # to the routines' three-part record and back
+  as_spanset_record = list(f = function(x) spanset_from_record(as_spanset_record(x), tzone = "UTC"), na = na_el,
+                           hole = hole, span = one, ptype = one[0]),
   as_spanset_text = list(f = function(x) as_spanset(as.character(x), tzone = "UTC"), na = na_el, hole = hole,
                          span = one, ptype = one[0]),
   as_character = list(f = as.character, na = NA_character_, hole = "{}",
@@ -441,7 +444,7 @@ test_that("a group count far above the elements costs no table per group (it too
   # allocated and zeroed offsets for every one of them.
   many <- .Machine$integer.max
   x <- spanset(t0 + c(0, 20, 7200), t0 + c(30, 90, 7260))
-  rec <- function(v) list(vctrs::field(v, "size"), vctrs::field(v, "starts"), vctrs::field(v, "ends"))
+  rec <- function(v) list(v)
   call <- function(routine, ...) do.call(getFromNamespace(routine, "chronoset"), c(...))
   # the same groups, numbered densely and spread over the whole range
   dense <- list(c(1L, 2L, 2L), c(2L, 2L, 3L), 3L)

@@ -64,6 +64,8 @@ test_that("joins copy an element without a data pointer once, whatever the pairs
     "hwm <- function() as.numeric(gsub('[^0-9]', '', grep('^VmHWM', readLines('/proc/self/status'), value = TRUE))) / 1024",
     "x <- spanset(.POSIXct(0, 'UTC'), .POSIXct(0, 'UTC'))",
     "vctrs::field(x, 'size') <- 100000L",
+    "vctrs::field(x, 'start') <- NA_real_",
+    "vctrs::field(x, 'end') <- NA_real_",
     "vctrs::field(x, 'starts') <- list(as.double(1:1e5))",
     "vctrs::field(x, 'ends') <- list(as.double(1:1e5))",
     "y <- spanset(.POSIXct(rep(0, 400), 'UTC'), .POSIXct(rep(2e5, 400), 'UTC'))",
@@ -96,8 +98,8 @@ test_that("what users read when a call fails names what they passed", {
   one <- spanset(at(0), at(1))
   cases <- list(
     list(quote(span_locate_overlaps(one, bad)), "span_locate_overlaps",
-         "^`haystack` is a malformed span set: `starts\\[\\[1\\]\\]` has 1 value but `size\\[1\\]` is 2\\.$"),
-    list(quote(span_union(bad, one)), "span_union", "^`x` is a malformed span set: `starts\\[\\[1\\]\\]`"),
+         "^`haystack` is a malformed span set: `start\\[1\\]` must be NA, since `size\\[1\\]` is 2\\.$"),
+    list(quote(span_union(bad, one)), "span_union", "^`x` is a malformed span set: `start\\[1\\]`"),
     list(quote(span_length(bad)), "span_length", "^`x` is a malformed span set"),
     list(quote(spanset(at(0), at(1), tzone = strrep("A", 10001))), "spanset",
          "^`tzone` is \"A{40}\\.\\.\\.\", which is not a known time zone name")

@@ -151,8 +151,8 @@ test_that("hand-worked self-join of shifts", {
 open_pieces <- function(x, merge) {
   size <- vctrs::field(x, "size")
   keep <- !is.na(size)
-  s <- unlist(vctrs::field(x, "starts")[keep])
-  e <- unlist(vctrs::field(x, "ends")[keep])
+  s <- unlist(rec_of(x)$starts[keep])
+  e <- unlist(rec_of(x)$ends[keep])
   long <- s < e
   s <- as.double(s[long])
   e <- as.double(e[long])
@@ -179,8 +179,8 @@ pieces_got <- function(x, by = NULL) {
   cov <- span_coverage(x, bounds = "()", by = by)
   if (!is.null(by)) sp <- sp$spans
   list(
-    splits = list(start = as.double(unlist(vctrs::field(sp, "starts"))),
-                  end = as.double(unlist(vctrs::field(sp, "ends")))),
+    splits = list(start = as.double(unlist(rec_of(sp)$starts)),
+                  end = as.double(unlist(rec_of(sp)$ends))),
     coverage = list(start = as.double(cov$start), end = as.double(cov$end), count = cov$count)
   )
 }

@@ -127,8 +127,8 @@ test_that("hand-worked joins", {
 # Counts at every span end and between neighbouring ends, by the element-wise
 # verbs; then the pieces by the rule the docs give.
 pieces_oracle <- function(x, merge) {
-  rec <- vctrs::field(x, "starts")
-  b <- sort(unique(c(unlist(vctrs::field(x, "starts")), unlist(vctrs::field(x, "ends")))))
+  rec <- rec_of(x)$starts
+  b <- sort(unique(c(unlist(rec_of(x)$starts), unlist(rec_of(x)$ends))))
   if (!length(b)) return(list(start = double(), end = double(), count = integer()))
   depth <- function(t) sum(span_overlaps(x, spanset(.POSIXct(t, "UTC"), .POSIXct(t, "UTC"))), na.rm = TRUE)
   inside <- function(lo, hi) {
@@ -166,8 +166,8 @@ test_that("splits and coverage match counts taken moment by moment", {
     splits <- pieces_oracle(x, merge = FALSE)
     got <- span_splits(x)
     expect_identical(vctrs::field(got, "size"), rep(1L, length(splits$start)))
-    expect_identical(as.double(unlist(vctrs::field(got, "starts"))), as.double(splits$start))
-    expect_identical(as.double(unlist(vctrs::field(got, "ends"))), as.double(splits$end))
+    expect_identical(as.double(unlist(rec_of(got)$starts)), as.double(splits$start))
+    expect_identical(as.double(unlist(rec_of(got)$ends)), as.double(splits$end))
     cover <- pieces_oracle(x, merge = TRUE)
     got <- span_coverage(x)
     expect_identical(unclass(got$start), as.double(cover$start), ignore_attr = TRUE)
