@@ -15,6 +15,7 @@ n <- 200000
 t <- as.double(seq_len(n))
 d <- rep(5, n)
 size <- rep(1L, n); starts <- as.list(t); ends <- as.list(t + 1)
+rec <- list(size = size, starts = starts, ends = ends)
 cases <- list(
   conversion = list(function() f("as_spanset_point_cpp")(t),
                     function() identical(f("as_spanset_point_cpp")(7)$starts[[1]], 7)),
@@ -28,10 +29,11 @@ cases <- list(
                    function() identical(f("spanset_length_cpp")(2L, list(c(1, 5)), list(c(2, 7))), 3)),
   unnest = list(function() f("spanset_unnest_cpp")(size, starts, ends, "UTC", "keep", TRUE),
                 function() identical(nrow(f("spanset_unnest_cpp")(2L, list(c(1, 5)), list(c(2, 7)), "UTC", "keep", FALSE)), 2L)),
-  overlaps = list(function() f("spanset_spanset_locate_overlaps_cpp")(size, starts, ends, size, starts, ends,
-                                                                      "any", "[]", "all", TRUE),
-                  function() identical(f("spanset_spanset_count_overlaps_cpp")(1L, list(1), list(2), 2L, list(c(0, 2)),
-                                                                               list(c(1, 3)), "any", "[]"), 1L))
+  # the joins take each span set as one record
+  overlaps = list(function() f("spanset_spanset_locate_overlaps_cpp")(rec, rec, "any", "[]", "all", TRUE),
+                  function() identical(f("spanset_spanset_count_overlaps_cpp")(
+                    list(size = 1L, starts = list(1), ends = list(2)),
+                    list(size = 2L, starts = list(c(0, 2)), ends = list(c(1, 3))), "any", "[]"), 1L))
 )
 attempt <- function(big) {
   res <- "unset"

@@ -83,7 +83,8 @@ lines <- c(
     "lat('within, 8192 elements of 1e6 spans', function() f('spanset_spanset_within_cpp')(1e6L, xs, xe, ysz, ys, ye, '[]'))",
     "lat('overlaps (), 8192 elements of 1e6 spans', function() f('spanset_spanset_overlaps_cpp')(1e6L, xs, xe, ysz, ye, ye, '()'))",
     "t <- as.double(seq_len(2e6)) * 3; t1 <- t + 1; by <- as.list(seq_len(2e6))",
-    "lat('squash by, 2e6 one-element groups', function() f('range_squash_by_cpp')(t, t1, by, FALSE), delay = 1)",
+    "# the call takes under a second on an idle machine: the interrupt must come well inside it",
+    "lat('squash by, 2e6 one-element groups', function() f('range_squash_by_cpp')(t, t1, by, FALSE), delay = 0.3)",
     "s8 <- runif(8e6) * 1e9; e8 <- s8 + 1",
     "lat('squash, sorting 8e6 spans', function() f('range_squash_cpp')(s8, e8, FALSE), delay = 0.3)"
   )),
