@@ -276,7 +276,7 @@ iv_operand <- function(x, arg, call) {
     check_tzone_known(posixct_tzone(start), arg, call, has = TRUE),
     check_tzone_known(posixct_tzone(end), arg, call, has = TRUE)
   )
-  # Flat: two double vectors and two lists of NULL, nothing per element.
+  # Flat: two double vectors and one list of NULL, nothing per element.
   rec <- as_spanset_range_rec_cpp(start, end)
   list(kind = "spanset", args = list(rec = rec, size = rec[["size"]]), n = length(rec[["size"]]), tzone = tz)
 }

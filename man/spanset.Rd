@@ -174,20 +174,26 @@ with the column type \code{tstzmultirange}; see the vignette for a round trip.
 
 \section{Memory and speed}{
 
-Every element of a span-set vector is two R vectors of its own (starts and
-ends), so building millions of elements is dominated by R's memory
-manager. On the development machine (2 cores, shared), building 1e6
-one-span elements with \code{spanset()} in a fresh session took 0.9-1.3 s, and a
-second 1e6 about as long; 4e6 took 2.6-5.3 s, then 3.5-8.1 s. Started with
-the environment variable \code{R_GC_MEM_GROW=3} (read when R starts: put it in
-\code{.Renviron} or on the command line), R grows its heap in larger steps and
-the same took 0.55-1.0 s, then 0.2-0.55 s (4e6: 2.5-3.5 s, then
-0.7-1.6 s).
-Tens of millions of one-span rows are best kept as intervals (lubridate
-\code{Interval} or ivs intervals), which every verb takes as they are, with
-span sets built only for results. The verbs themselves are cheap for a long
+An element of at most one span, the commonest kind by far, takes no R
+vector of its own: its span is kept in two flat double fields, and only
+elements of two or more spans have their starts and ends as vectors of
+their own (see \code{\link[=as_spanset_record]{as_spanset_record()}} for the fields). A vector of one-span
+elements so costs about 28 bytes per element (a size, a start, an end and
+one shared list entry), and R's memory manager has nothing per element to
+allocate or trace. On the development machine (2 cores, shared), a fresh R
+process that builds two vectors of 1e6 one-span elements with \code{spanset()}
+and intersects them pairwise takes 0.77 s in all, R start and the data
+included (ivs: 0.61 s), with a peak of 194 MB (ivs: 160 MB); 1e7 one-span
+elements are built in 1.8 s with a peak of 650 MB (ivs: 1.3 s and 334
+MB). Elements of several spans cost two small vectors each, so millions
+of them are dearer to build; a first call that makes them pays for R
+growing its heap, which a session started with the environment variable
+\code{R_GC_MEM_GROW=3} (read when R starts: put it in \code{.Renviron} or on the
+command line) does in larger steps. The verbs are cheap for a long
 schedule recycled against many short elements: each pair costs about the
-size of its shorter element, found in the longer one by search.
+size of its shorter element, found in the longer one by search. Interval
+vectors (lubridate \code{Interval}, ivs) and date-times are read by the verbs
+as they are.
 }
 
 \section{Inputs}{
