@@ -301,8 +301,10 @@ SpansetVectorView::SpansetVectorView(const SpansetArg& rec, SpansetNames nm)
   }
 }
 
+// Which field is at fault follows from the start alone: for a one-span
+// element the missing one, for any other the one that is set.
 void stop_flat_disagrees(const SpansetNames& nm, R_xlen_t i, int k, const double* start,
-                         const double* end, const SEXP* starts, const SEXP* ends) {
+                         const SEXP* starts, const SEXP* ends) {
   const long long at = static_cast<long long>(i) + 1;
   if (k <= 1 && (starts[i] != R_NilValue || ends[i] != R_NilValue)) {
     const char* list = starts[i] != R_NilValue ? nm.starts : nm.ends;

@@ -55,8 +55,7 @@ struct SetView {
 [[noreturn]] void stop_lengths_differ(const char* x_name, R_xlen_t nx,
                                       const char* y_name, R_xlen_t ny);
 [[noreturn]] void stop_flat_disagrees(const struct SpansetNames& nm, R_xlen_t i, int k,
-                                      const double* start, const double* end, const SEXP* starts,
-                                      const SEXP* ends);
+                                      const double* start, const SEXP* starts, const SEXP* ends);
 
 // A record part must have exactly as many elements as `size`.
 inline void check_list_length(SEXP list, const char* list_name, R_xlen_t n, const char* size_name) {
@@ -196,11 +195,11 @@ class SpansetVectorView {
       if (k <= 1) {
         if (starts[i] != R_NilValue || ends[i] != R_NilValue || (k == 1) == flat_na ||
             (k == 1 && (std::isnan(start1[i]) || std::isnan(end1[i])))) {
-          stop_flat_disagrees(names, i, k, start1, end1, starts, ends);
+          stop_flat_disagrees(names, i, k, start1, starts, ends);
         }
         return SetView{k, start1 + i, end1 + i, false};
       }
-      if (!flat_na) stop_flat_disagrees(names, i, k, start1, end1, starts, ends);
+      if (!flat_na) stop_flat_disagrees(names, i, k, start1, starts, ends);
     }
     return SetView{k, checked_part(starts, names.starts, names.size, i, k),
                    checked_part(ends, names.ends, names.size, i, k), false};
