@@ -154,7 +154,9 @@ mutate <- function(args) {
   rec <- is.list(a) && !is.null(names(a)) && "size" %in% names(a) && runif(1) < 0.5
   if (rec) {
     field <- sample(length(a), 1)
-    args[[i]][field] <- list(mutate(list(a[[field]]))[[1]])
+    # a field turned to NULL is dropped from the one-element list
+    m <- mutate(list(a[[field]]))
+    args[[i]][field] <- list(if (length(m)) m[[1]] else NULL)
     return(args)
   }
   op <- sample(4, 1)
@@ -202,13 +204,13 @@ while (as.numeric(difftime(Sys.time(), t0, units = "secs")) < budget) {
   args <- unname(do.call(c, parts))
   if (routine == "tzone_is_valid_cpp") args <- rand_operand("str", 1)
   # mostly as many offsets and marks as the record has spans
-  spans <- sum(if (is.list(args[[1]])) args[[1]]$size else args[[1]], na.rm = TRUE)
-  at <- if (is.list(args[[1]])) 1L else 3L
-  if (routine == "spanset_format_cpp" && runif(1) < 0.9) {
-    args[at + 1:5] <- fmt_operand(spans)
-  }
-  if (routine %in% c("spanset_iso_cpp", "spanset_pg_cpp") && runif(1) < 0.9) {
-    args[at + 1:2] <- fmt_operand(spans)[1:2]
+  if (routine %in% c("spanset_format_cpp", "spanset_iso_cpp", "spanset_pg_cpp") && runif(1) < 0.9) {
+    # the record as one argument, or as its three parts
+    rec <- is.list(args[[1]])
+    spans <- sum(if (rec) args[[1]]$size else args[[1]], na.rm = TRUE)
+    at <- if (rec) 1L else 3L
+    take <- if (routine == "spanset_format_cpp") 1:5 else 1:2
+    args[at + take] <- fmt_operand(spans)[take]
   }
   if (runif(1) < 0.4) args <- mutate(args)
   res <- tryCatch(do.call(getFromNamespace(routine, "chronoset"), args), error = function(e) e)
