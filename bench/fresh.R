@@ -116,13 +116,16 @@ ans <- peak_before(e) - peak_before(s)'
 if (big <= 0) jobs$build <- NULL
 
 # The job's own call is timed inside the child too, past loading its
-# package: what a first call costs once a script has its data and packages.
+# package and before the answer is read back (`ans <- ...`): what a first
+# call costs once a script has its data and packages.
 child <- function(job, side) {
   body <- switch(side, data = "", chronoset = job$chronoset, peer = job$peer_code)
   lines <- strsplit(body, "\n", fixed = TRUE)[[1]]
   lib <- grepl("^library\\(", lines)
-  timed <- c(lines[lib], "t0 <- proc.time()[[3]]", lines[!lib],
-             "f <- Sys.getenv('CHRONOSET_CALL_TIME'); if (nzchar(f)) cat(proc.time()[[3]] - t0, file = f)")
+  ans <- grepl("^ans <- ", lines)
+  timed <- c(lines[lib], "t0 <- proc.time()[[3]]", lines[!lib & !ans],
+             "f <- Sys.getenv('CHRONOSET_CALL_TIME'); if (nzchar(f)) cat(proc.time()[[3]] - t0, file = f)",
+             lines[ans])
   paste(c(prelude, job$data, if (length(lines)) timed), collapse = "\n")
 }
 
@@ -220,7 +223,7 @@ print(tab, right = FALSE)
 cat("\n(medians over rounds; *_ratio = chronoset / peer per round, median; *_net = the\n",
     " medians less the data-only median, chronoset / peer, NA where the peer's net is\n",
     " under 0.05 s or 1 MB; *_call_s = the job's call alone, timed in its fresh process\n",
-    " past loading the package; MB = peak resident set)\n", sep = "")
+    " past loading the package and before reading the answer back; MB = peak resident set)\n", sep = "")
 
 cat(sprintf("\nbytes per one-span element at n = %g (object.size / allocator count):\n", n))
 for (nm in names(bytes_sides)) {
