@@ -5,9 +5,10 @@
 # and both list fields hold NULL there. Only elements of two or more spans
 # have their starts and ends as vectors in the lists "starts" and "ends"
 # (and NA in the flat fields). "size" is NA, 0 or the number of spans. A
-# list of NULLs is one allocation, so a vector of n one-span elements costs
-# what two double vectors cost, and R's collector has nothing per element
-# to trace. Every field has one entry per element, so vctrs slices,
+# list of NULLs is one allocation (the routines give one list for both
+# fields when no element needs it), so a vector of n one-span elements
+# costs little more than two double vectors, and R's collector has nothing
+# per element to trace. Every field has one entry per element, so vctrs slices,
 # combines, sorts and matches elements through them as for any record.
 
 new_spanset <- function(size = integer(), start = double(), end = double(), starts = list(),

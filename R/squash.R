@@ -232,10 +232,6 @@ check_at_least <- function(at_least, call) {
   as.double(at_least)
 }
 
-# The plain rule has routines of its own, which keep the argument lists other
-# callers know them by.
-plain_rule <- function(gap, at_least) gap == 0 && at_least == 1
-
 #' Which connected piece each element belongs to
 #'
 #' `span_identify()` gives every element of `x` the id of the piece it falls

@@ -22,10 +22,10 @@ namespace chronoset {
 // record, every element a pair of vectors in two lists, or the span-set
 // class's compact one, where an element of no or one span takes no vector
 // of its own: its span (NA for none) goes into the flat `start` and `end`
-// vectors and the lists hold NULL, so a million one-span results cost five R
-// vectors, not two million. Elements of two or more spans are lists in both.
-// The lists are made only when such an element comes; a result without one
-// has a single list of NULL for both fields.
+// vectors and the lists hold NULL. Elements of two or more spans are lists in
+// both. The lists are made only when such an element comes; a result without
+// one has a single list of NULL for both fields, so a million one-span
+// results cost four R vectors, not two million.
 class SpansetBuffer {
  public:
   SEXP size;
