@@ -261,6 +261,34 @@ spanset_parse_local_cpp <- function(x, arg_name, refuse_open, tzone, nonexistent
     .Call(`_chronoset_spanset_parse_local_cpp`, x, arg_name, refuse_open, tzone, nonexistent, ambiguous, on_reversed)
 }
 
+spanset_spanset_relates_cpp <- function(x, y, type) {
+    .Call(`_chronoset_spanset_spanset_relates_cpp`, x, y, type)
+}
+
+spanset_spanset_locate_relates_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_spanset_locate_relates_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type, multiple, keep_unmatched)
+}
+
+spanset_spanset_count_relates_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type) {
+    .Call(`_chronoset_spanset_spanset_count_relates_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type)
+}
+
+spanset_spanset_detect_relates_cpp <- function(x_rec, y_rec, x_group, y_group, n_groups, type) {
+    .Call(`_chronoset_spanset_spanset_detect_relates_cpp`, x_rec, y_rec, x_group, y_group, n_groups, type)
+}
+
+spanset_locate_relates_self_cpp <- function(x_rec, group, n_groups, type, multiple, keep_unmatched) {
+    .Call(`_chronoset_spanset_locate_relates_self_cpp`, x_rec, group, n_groups, type, multiple, keep_unmatched)
+}
+
+spanset_count_relates_self_cpp <- function(x_rec, group, n_groups, type) {
+    .Call(`_chronoset_spanset_count_relates_self_cpp`, x_rec, group, n_groups, type)
+}
+
+spanset_detect_relates_self_cpp <- function(x_rec, group, n_groups, type) {
+    .Call(`_chronoset_spanset_detect_relates_self_cpp`, x_rec, group, n_groups, type)
+}
+
 spanset_spanset_within_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds) {
     .Call(`_chronoset_spanset_spanset_within_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends, bounds)
 }

@@ -865,6 +865,106 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_spanset_relates_cpp
+Rcpp::LogicalVector spanset_spanset_relates_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y, chronoset::StringArg type);
+RcppExport SEXP _chronoset_spanset_spanset_relates_cpp(SEXP xSEXP, SEXP ySEXP, SEXP typeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_relates_cpp(x, y, type));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_locate_relates_cpp
+Rcpp::List spanset_spanset_locate_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_spanset_locate_relates_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_locate_relates_cpp(x_rec, y_rec, x_group, y_group, n_groups, type, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_count_relates_cpp
+Rcpp::IntegerVector spanset_spanset_count_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type);
+RcppExport SEXP _chronoset_spanset_spanset_count_relates_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_count_relates_cpp(x_rec, y_rec, x_group, y_group, n_groups, type));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_detect_relates_cpp
+Rcpp::LogicalVector spanset_spanset_detect_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec, chronoset::Integers x_group, chronoset::Integers y_group, chronoset::Integers n_groups, chronoset::StringArg type);
+RcppExport SEXP _chronoset_spanset_spanset_detect_relates_cpp(SEXP x_recSEXP, SEXP y_recSEXP, SEXP x_groupSEXP, SEXP y_groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y_rec(y_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type x_group(x_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type y_group(y_groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_detect_relates_cpp(x_rec, y_rec, x_group, y_group, n_groups, type));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_locate_relates_self_cpp
+Rcpp::List spanset_locate_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type, chronoset::StringArg multiple, chronoset::Flag keep_unmatched);
+RcppExport SEXP _chronoset_spanset_locate_relates_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP, SEXP multipleSEXP, SEXP keep_unmatchedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type multiple(multipleSEXP);
+    Rcpp::traits::input_parameter< chronoset::Flag >::type keep_unmatched(keep_unmatchedSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_locate_relates_self_cpp(x_rec, group, n_groups, type, multiple, keep_unmatched));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_count_relates_self_cpp
+Rcpp::IntegerVector spanset_count_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type);
+RcppExport SEXP _chronoset_spanset_count_relates_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_count_relates_self_cpp(x_rec, group, n_groups, type));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_detect_relates_self_cpp
+Rcpp::LogicalVector spanset_detect_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group, chronoset::Integers n_groups, chronoset::StringArg type);
+RcppExport SEXP _chronoset_spanset_detect_relates_self_cpp(SEXP x_recSEXP, SEXP groupSEXP, SEXP n_groupsSEXP, SEXP typeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type group(groupSEXP);
+    Rcpp::traits::input_parameter< chronoset::Integers >::type n_groups(n_groupsSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type type(typeSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_detect_relates_self_cpp(x_rec, group, n_groups, type));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_within_cpp
 Rcpp::LogicalVector spanset_spanset_within_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends, chronoset::StringArg bounds);
 RcppExport SEXP _chronoset_spanset_spanset_within_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP, SEXP boundsSEXP) {
@@ -2086,6 +2186,13 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_parse_cpp", (DL_FUNC) &_chronoset_spanset_parse_cpp, 2},
     {"_chronoset_spanset_parse_text_cpp", (DL_FUNC) &_chronoset_spanset_parse_text_cpp, 4},
     {"_chronoset_spanset_parse_local_cpp", (DL_FUNC) &_chronoset_spanset_parse_local_cpp, 7},
+    {"_chronoset_spanset_spanset_relates_cpp", (DL_FUNC) &_chronoset_spanset_spanset_relates_cpp, 3},
+    {"_chronoset_spanset_spanset_locate_relates_cpp", (DL_FUNC) &_chronoset_spanset_spanset_locate_relates_cpp, 8},
+    {"_chronoset_spanset_spanset_count_relates_cpp", (DL_FUNC) &_chronoset_spanset_spanset_count_relates_cpp, 6},
+    {"_chronoset_spanset_spanset_detect_relates_cpp", (DL_FUNC) &_chronoset_spanset_spanset_detect_relates_cpp, 6},
+    {"_chronoset_spanset_locate_relates_self_cpp", (DL_FUNC) &_chronoset_spanset_locate_relates_self_cpp, 6},
+    {"_chronoset_spanset_count_relates_self_cpp", (DL_FUNC) &_chronoset_spanset_count_relates_self_cpp, 4},
+    {"_chronoset_spanset_detect_relates_self_cpp", (DL_FUNC) &_chronoset_spanset_detect_relates_self_cpp, 4},
     {"_chronoset_spanset_spanset_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_cpp, 7},
     {"_chronoset_spanset_spanset_within_rec_cpp", (DL_FUNC) &_chronoset_spanset_spanset_within_rec_cpp, 3},
     {"_chronoset_spanset_intvl_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_within_cpp, 6},

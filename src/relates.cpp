@@ -1,0 +1,742 @@
+#include "relates.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "entry.h"
+#include "join_keys.h"
+#include "overlaps.h"
+#include "relations.h"
+#include "squash.h"
+
+using namespace chronoset;
+
+namespace {
+
+// ---- relation names ----------------------------------------------------------
+
+const char* const kRelationNames[] = {
+    "precedes", "preceded_by", "meets",       "met_by",           "overlaps",        "overlapped_by",
+    "starts",   "started_by",  "during",      "contains",         "finishes",        "finished_by",
+    "equals",   "not_extend_right", "not_extend_left", "adjacent"};
+constexpr int kRelationCount = 16;
+
+// The relation `type` names; joins take Allen's thirteen only.
+Relation parse_relation(const StringArg& type, int count) {
+  for (int r = 0; r < count; ++r) {
+    if (type.equals(kRelationNames[r])) return static_cast<Relation>(r);
+  }
+  if (count == kRelationCount && type.equals("strictly_before")) return kPrecedes;
+  if (count == kRelationCount && type.equals("strictly_after")) return kPrecededBy;
+  stop("`type` must name a relation, such as \"precedes\" or \"during\", not %s.",
+       type.is_na() ? "NA" : ("\"" + type.bytes() + "\"").c_str());
+}
+
+// One instantiation per relation, picked once per call.
+template <class Run>
+decltype(auto) with_relation(Relation r, Run&& run) {
+  switch (r) {
+    case kPrecedes: return run(std::integral_constant<Relation, kPrecedes>());
+    case kPrecededBy: return run(std::integral_constant<Relation, kPrecededBy>());
+    case kMeets: return run(std::integral_constant<Relation, kMeets>());
+    case kMetBy: return run(std::integral_constant<Relation, kMetBy>());
+    case kOverlapsRel: return run(std::integral_constant<Relation, kOverlapsRel>());
+    case kOverlappedBy: return run(std::integral_constant<Relation, kOverlappedBy>());
+    case kStartsRel: return run(std::integral_constant<Relation, kStartsRel>());
+    case kStartedBy: return run(std::integral_constant<Relation, kStartedBy>());
+    case kDuring: return run(std::integral_constant<Relation, kDuring>());
+    case kContainsRel: return run(std::integral_constant<Relation, kContainsRel>());
+    case kFinishes: return run(std::integral_constant<Relation, kFinishes>());
+    case kFinishedBy: return run(std::integral_constant<Relation, kFinishedBy>());
+    case kEqualsRel: return run(std::integral_constant<Relation, kEqualsRel>());
+    case kNotExtendRight: return run(std::integral_constant<Relation, kNotExtendRight>());
+    case kNotExtendLeft: return run(std::integral_constant<Relation, kNotExtendLeft>());
+    default: return run(std::integral_constant<Relation, kAdjacent>());
+  }
+}
+
+// ---- where matches go ----------------------------------------------------------
+//
+// one(i, j) takes a match of needle i and says whether more are wanted;
+// count(i, m) takes m matches at once, where only their number matters. In a
+// self-join only "equals" can pair an element with itself (every other
+// relation is strict somewhere), so sinks drop that pair, and when a listed
+// pair is to appear once they keep (i, j) with i < j.
+
+enum SelfSkip { kKeepAll, kSkipSelf, kSkipMirror };
+
+struct PairsOut {
+  std::vector<int>& needles;
+  std::vector<int>& haystack;
+  SelfSkip skip;
+  static constexpr bool kCountOnly = false;
+
+  bool one(int i, int j) {
+    if (skip != kKeepAll && (j == i || (skip == kSkipMirror && j < i))) return true;
+    needles.push_back(i);
+    haystack.push_back(j);
+    return true;
+  }
+  void count(int, std::size_t) {}
+};
+
+struct CountOut {
+  int* counts;
+  SelfSkip skip;
+  static constexpr bool kCountOnly = true;
+
+  bool one(int i, int j) {
+    if (skip == kKeepAll || j != i) ++counts[i];
+    return true;
+  }
+  // In a self-join of "equals" the element is among its own matches.
+  void count(int i, std::size_t m) {
+    counts[i] += static_cast<int>(m) - (skip == kKeepAll ? 0 : 1);
+  }
+};
+
+enum Pick { kPickFirst, kPickLast, kPickAny };
+
+template <Pick P>
+struct BestOut {
+  int* best;
+  SelfSkip skip;
+  static constexpr bool kCountOnly = false;
+
+  bool one(int i, int j) {
+    if (skip != kKeepAll && j == i) return true;
+    int& b = best[i];
+    if (P == kPickFirst) {
+      if (b < 0 || j < b) b = j;
+    } else if (P == kPickLast) {
+      if (j > b) b = j;
+    } else {
+      b = j;
+      return false;
+    }
+    return true;
+  }
+  void count(int, std::size_t) {}
+};
+
+// ---- ordered haystacks -----------------------------------------------------------
+
+// Hulls ordered by one end and then the other, held as two flat arrays of
+// keys beside the elements, so that the searches read little memory.
+struct Ordered {
+  std::vector<double>& k1;
+  std::vector<double>& k2;
+  std::vector<int>& elt;
+
+  std::size_t size() const { return elt.size(); }
+  // First position whose first key is at least (Strict: above) v.
+  template <bool Strict>
+  std::size_t first_key(double v) const {
+    const double* p = k1.data();
+    const std::size_t n = k1.size();
+    return Strict ? std::upper_bound(p, p + n, v) - p : std::lower_bound(p, p + n, v) - p;
+  }
+  // First position whose pair of keys is at least (Strict: above) (v1, v2).
+  template <bool Strict>
+  std::size_t first_pair(double v1, double v2) const {
+    std::size_t lo = first_key<false>(v1), hi = first_key<true>(v1);
+    const double* p = k2.data();
+    return Strict ? std::upper_bound(p + lo, p + hi, v2) - p : std::lower_bound(p + lo, p + hi, v2) - p;
+  }
+};
+
+// Sorts spans by (start, end), or by (end, start) with `by_end`: two stable
+// passes, the second key first.
+void sort_pairs(std::vector<TaggedSpan>& a, bool by_end) {
+  auto less = [by_end](const TaggedSpan& p, const TaggedSpan& q) {
+    return by_end ? (p.end < q.end || (p.end == q.end && p.start < q.start))
+                  : (p.start < q.start || (p.start == q.start && p.end < q.end));
+  };
+  if (std::is_sorted(a.begin(), a.end(), less)) return;
+  if (a.size() < kRadixMin) {
+    std::sort(a.begin(), a.end(), less);
+    return;
+  }
+  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  if (by_end) {
+    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
+  } else {
+    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
+    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+  }
+  tmp = std::vector<TaggedSpan>();
+}
+
+void sort_by_end(std::vector<TaggedSpan>& a) {
+  auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.end < q.end; };
+  if (std::is_sorted(a.begin(), a.end(), less)) return;
+  if (a.size() < kRadixMin) {
+    std::sort(a.begin(), a.end(), less);
+    return;
+  }
+  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
+  tmp = std::vector<TaggedSpan>();
+}
+
+Ordered make_ordered(std::vector<TaggedSpan>& h, bool by_end) {
+  sort_pairs(h, by_end);
+  Ordered o{scratch<double>(), scratch<double>(), scratch<int>()};
+  const std::size_t m = h.size();
+  o.k1.resize(m);
+  o.k2.resize(m);
+  o.elt.resize(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    o.k1[k] = by_end ? h[k].end : h[k].start;
+    o.k2[k] = by_end ? h[k].start : h[k].end;
+    o.elt[k] = h[k].elt;
+  }
+  add_work(m);
+  return o;
+}
+
+template <class Sink>
+void emit_range(Sink& sink, int i, const Ordered& o, std::size_t lo, std::size_t hi) {
+  if (lo >= hi) return;
+  if (Sink::kCountOnly) {
+    sink.count(i, hi - lo);
+    return;
+  }
+  const int* e = o.elt.data();
+  for (std::size_t k = lo; k < hi; ++k) {
+    if (!sink.one(i, e[k])) break;
+  }
+  add_work(hi - lo);
+}
+
+// The relations answered by one or two searches of the haystack in order:
+// ties on an end, and wholly before or after.
+template <Relation R>
+constexpr bool kByEnd = R == kFinishes || R == kFinishedBy || R == kMetBy || R == kPrecededBy;
+
+template <Relation R, class Sink>
+void ranged_run(const TaggedSpan* n, std::size_t nn, std::vector<TaggedSpan>& h, Sink& sink) {
+  const Ordered o = make_ordered(h, kByEnd<R>);
+  const std::size_t m = o.size();
+  for (std::size_t k = 0; k < nn; ++k) {
+    const double a = n[k].start, b = n[k].end;
+    const int i = n[k].elt;
+    std::size_t lo = 0, hi = 0;
+    switch (R) {
+      case kEqualsRel: lo = o.first_pair<false>(a, b); hi = o.first_pair<true>(a, b); break;
+      case kStartsRel: lo = o.first_pair<true>(a, b); hi = o.first_key<true>(a); break;
+      case kStartedBy: lo = o.first_key<false>(a); hi = o.first_pair<false>(a, b); break;
+      case kFinishes: lo = o.first_key<false>(b); hi = o.first_pair<false>(b, a); break;
+      case kFinishedBy: lo = o.first_pair<true>(b, a); hi = o.first_key<true>(b); break;
+      case kMeets:
+        if (!(a < b)) break;
+        lo = o.first_pair<true>(b, b);
+        hi = o.first_key<true>(b);
+        break;
+      case kMetBy:
+        if (!(a < b)) break;
+        lo = o.first_key<false>(a);
+        hi = o.first_pair<false>(a, a);
+        break;
+      case kPrecedes: lo = o.first_key<true>(b); hi = m; break;
+      case kPrecededBy: lo = 0; hi = o.first_key<false>(a); break;
+      default: break;
+    }
+    emit_range(sink, i, o, lo, hi);
+    add_work(1);
+  }
+}
+
+// ---- ranks in a sweep --------------------------------------------------------------
+
+// A set of ranks below n: insert, erase, the next member at or after a rank
+// (a 64-ary tree of bit words, so a step costs a few word reads however
+// sparse the set), and with `Counted` the members below a rank (a Fenwick
+// tree).
+template <bool Counted>
+class RankSet {
+ public:
+  explicit RankSet(std::size_t n) : levels_(scratch<std::vector<std::uint64_t>>()), fen_(scratch<int>()) {
+    levels_.clear();
+    std::size_t words = n;
+    do {
+      words = (words + 63) / 64;
+      levels_.emplace_back(words, 0);
+    } while (words > 1);
+    if (Counted) fen_.assign(n + 1, 0);
+  }
+
+  void insert(std::size_t r) {
+    if (has(r)) return;
+    if (Counted) bump(r, 1);
+    for (auto& lv : levels_) {
+      const bool was = lv[r >> 6] != 0;
+      lv[r >> 6] |= std::uint64_t(1) << (r & 63);
+      r >>= 6;
+      if (was) break;
+    }
+  }
+
+  void erase(std::size_t r) {
+    if (!has(r)) return;
+    if (Counted) bump(r, -1);
+    for (auto& lv : levels_) {
+      lv[r >> 6] &= ~(std::uint64_t(1) << (r & 63));
+      if (lv[r >> 6] != 0) break;
+      r >>= 6;
+    }
+  }
+
+  bool has(std::size_t r) const { return (levels_[0][r >> 6] >> (r & 63)) & 1; }
+
+  // The smallest member at or after r, or SIZE_MAX.
+  std::size_t next(std::size_t r) const {
+    std::size_t lv = 0, p = r;
+    const std::size_t top = levels_.size();
+    for (;;) {
+      const std::size_t w = p >> 6;
+      if (w >= levels_[lv].size()) return SIZE_MAX;
+      const std::uint64_t bits = levels_[lv][w] & (~std::uint64_t(0) << (p & 63));
+      if (bits != 0) {
+        p = (w << 6) + static_cast<std::size_t>(__builtin_ctzll(bits));
+        break;
+      }
+      if (++lv == top) return SIZE_MAX;
+      p = w + 1;
+    }
+    while (lv > 0) {
+      --lv;
+      p = (p << 6) + static_cast<std::size_t>(__builtin_ctzll(levels_[lv][p]));
+    }
+    return p;
+  }
+
+  // Members below r.
+  int below(std::size_t r) const {
+    int s = 0;
+    for (std::size_t k = r; k > 0; k &= k - 1) s += fen_[k];
+    return s;
+  }
+
+ private:
+  void bump(std::size_t r, int by) {
+    for (std::size_t k = r + 1; k < fen_.size(); k += k & (~k + 1)) fen_[k] += by;
+  }
+
+  std::vector<std::vector<std::uint64_t>>& levels_;
+  std::vector<int>& fen_;
+};
+
+// The members of `set` in [lo, hi) for needle i, their elements read through
+// `elt` by rank.
+template <class Sink, class Set>
+void emit_members(Sink& sink, int i, const Set& set, const int* elt, std::size_t lo, std::size_t hi) {
+  if (lo >= hi) return;
+  if (Sink::kCountOnly) {
+    const int m = set.below(hi) - set.below(lo);
+    if (m > 0) sink.count(i, static_cast<std::size_t>(m));
+    return;
+  }
+  std::size_t steps = 0;
+  for (std::size_t r = set.next(lo); r < hi; r = set.next(r + 1)) {
+    ++steps;
+    if (!sink.one(i, elt[r])) break;
+  }
+  add_work(steps);
+}
+
+// The relations with a strict inequality on both ends, each one sweep over
+// the needles in order of one end. Haystack hulls enter (and leave) a rank
+// set as the sweep passes their ends; a needle then reads the members on one
+// side of its other end. With hc the haystack by start and hd by end:
+//   during         c < a, b < d: enter at c < a; members by end above b
+//   contains       a < c, d < b: (sweeping down) enter at c > a; by end below b
+//   overlaps       a < c < b < d: enter at c < b, leave at d <= b; by start above a
+//   overlapped_by  c < a < d < b: enter at c < a, leave at d <= a; by end below b
+template <Relation R, class Sink>
+void swept_run(std::vector<TaggedSpan>& nv, std::vector<TaggedSpan>& h, Sink& sink) {
+  const std::size_t m = h.size(), nn = nv.size();
+  if (R == kOverlapsRel) {
+    sort_by_end(nv);
+  } else {
+    sort_tagged(nv);
+  }
+  sort_tagged(h);
+  // hd: the haystack by end, as positions in hc; dr: each hc position's rank by end.
+  std::vector<int>& hd = scratch<int>();
+  std::vector<double>& dend = scratch<double>();
+  std::vector<double>& cstart = scratch<double>();
+  std::vector<int>& dr = scratch<int>();
+  std::vector<int>& elt_by_c = scratch<int>();
+  std::vector<int>& elt_by_d = scratch<int>();
+  {
+    std::vector<TaggedSpan>& byd = scratch<TaggedSpan>();
+    byd.resize(m);
+    for (std::size_t k = 0; k < m; ++k) byd[k] = TaggedSpan(h[k].start, h[k].end, static_cast<int>(k));
+    sort_by_end(byd);
+    hd.resize(m);
+    dend.resize(m);
+    dr.resize(m);
+    cstart.resize(m);
+    elt_by_c.resize(m);
+    elt_by_d.resize(m);
+    for (std::size_t k = 0; k < m; ++k) {
+      hd[k] = byd[k].elt;
+      dend[k] = byd[k].end;
+      dr[static_cast<std::size_t>(byd[k].elt)] = static_cast<int>(k);
+      cstart[k] = h[k].start;
+      elt_by_c[k] = h[k].elt;
+    }
+    for (std::size_t k = 0; k < m; ++k) elt_by_d[k] = elt_by_c[static_cast<std::size_t>(hd[k])];
+    byd = std::vector<TaggedSpan>();
+    add_work(3 * m);
+  }
+  RankSet<Sink::kCountOnly> set(m);
+  const double* c = cstart.data();
+  const double* d = dend.data();
+  std::size_t in = 0, out = 0;
+  if (R == kContainsRel) {
+    std::size_t p = m;  // hc[p..m) have entered
+    for (std::size_t k = nn; k-- > 0;) {
+      const double a = nv[k].start, b = nv[k].end;
+      while (p > 0 && c[p - 1] > a) {
+        --p;
+        set.insert(static_cast<std::size_t>(dr[p]));
+      }
+      const std::size_t hi = std::lower_bound(d, d + m, b) - d;
+      emit_members(sink, nv[k].elt, set, elt_by_d.data(), 0, hi);
+      add_work(1);
+    }
+    add_work(m);
+    return;
+  }
+  for (std::size_t k = 0; k < nn; ++k) {
+    const double a = nv[k].start, b = nv[k].end;
+    const double t = R == kOverlapsRel ? b : a;  // where the sweep stands
+    while (in < m && c[in] < t) {
+      // One that has ended by t would leave at once, and might be passed by
+      // the leaving pointer before it enters.
+      if (R == kDuring || h[in].end > t) {
+        set.insert(static_cast<std::size_t>(R == kOverlapsRel ? in : static_cast<std::size_t>(dr[in])));
+      }
+      ++in;
+    }
+    if (R == kOverlapsRel || R == kOverlappedBy) {
+      while (out < m && d[out] <= t) {
+        set.erase(R == kOverlapsRel ? static_cast<std::size_t>(hd[out]) : out);
+        ++out;
+      }
+    }
+    const int i = nv[k].elt;
+    if (R == kDuring) {
+      emit_members(sink, i, set, elt_by_d.data(), std::upper_bound(d, d + m, b) - d, m);
+    } else if (R == kOverlapsRel) {
+      emit_members(sink, i, set, elt_by_c.data(), std::upper_bound(c, c + m, a) - c, m);
+    } else {
+      emit_members(sink, i, set, elt_by_d.data(), 0, std::lower_bound(d, d + m, b) - d);
+    }
+    add_work(1);
+  }
+  add_work(2 * m);
+}
+
+template <Relation R, class Sink>
+void run_group(std::vector<TaggedSpan>& n, std::vector<TaggedSpan>& h, Sink& sink) {
+  if (n.empty() || h.empty()) return;
+  if (R == kDuring || R == kContainsRel || R == kOverlapsRel || R == kOverlappedBy) {
+    swept_run<R>(n, h, sink);
+  } else {
+    ranged_run<R>(n.data(), n.size(), h, sink);
+  }
+}
+
+// ---- the join -------------------------------------------------------------------
+
+struct JoinInput {
+  const SpansetVectorView& x;
+  const SpansetVectorView& y;  // x itself in a self-join
+  KeyGroups keys;
+  bool self;
+};
+
+// Runs the relation over every key group (or the whole vectors), handing the
+// sink needle and haystack positions of the whole vectors.
+template <Relation R, class Sink>
+void find_related(const JoinInput& in, Sink& sink) {
+  std::vector<TaggedSpan>& xs = scratch<TaggedSpan>();
+  std::vector<TaggedSpan>& ys = scratch<TaggedSpan>();
+  bool multi = false;
+  gather_spans(in.x, true, false, xs, multi);
+  if (in.self) {
+    ys = xs;
+  } else {
+    gather_spans(in.y, true, false, ys, multi);
+  }
+  if (!in.keys.grouped) {
+    run_group<R>(xs, ys, sink);
+    return;
+  }
+  // Hulls in element order are grouped stably; each group is then a run of
+  // its own.
+  const int groups = in.keys.count;
+  std::vector<std::size_t>& xo = scratch<std::size_t>();
+  std::vector<std::size_t>& yo = scratch<std::size_t>();
+  order_by_group(xs, in.keys.x, groups, xo);
+  order_by_group(ys, in.self ? in.keys.x : in.keys.y, groups, yo);
+  std::vector<TaggedSpan>& gn = scratch<TaggedSpan>();
+  std::vector<TaggedSpan>& gh = scratch<TaggedSpan>();
+  for (int g = 0; g < groups; ++g) {
+    if (xo[g + 1] == xo[g] || yo[g + 1] == yo[g]) continue;
+    gn.assign(xs.begin() + static_cast<std::ptrdiff_t>(xo[g]), xs.begin() + static_cast<std::ptrdiff_t>(xo[g + 1]));
+    gh.assign(ys.begin() + static_cast<std::ptrdiff_t>(yo[g]), ys.begin() + static_cast<std::ptrdiff_t>(yo[g + 1]));
+    run_group<R>(gn, gh, sink);
+    add_work(gn.size() + gh.size() + 1);
+  }
+}
+
+SelfSkip self_skip(const JoinInput& in, Relation r, bool listed) {
+  if (!in.self || r != kEqualsRel) return kKeepAll;
+  return listed ? kSkipMirror : kSkipSelf;
+}
+
+SEXP pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
+  static const char* const names[] = {"needles", "haystack"};
+  const SEXP columns[] = {needles, haystack};
+  return make_data_frame(names, columns, 2, rows);
+}
+
+template <Relation R>
+SEXP locate_all(const JoinInput& in, bool keep) {
+  const R_xlen_t n = in.x.length();
+  PairsOut sink{scratch<int>(), scratch<int>(), self_skip(in, R, true)};
+  find_related<R>(in, sink);
+  std::vector<int>& hay = scratch<int>();
+  std::vector<int>& counts = scratch<int>();
+  group_pairs(sink.needles, sink.haystack, n, false, hay, counts);
+  sink.needles = std::vector<int>();
+  sink.haystack = std::vector<int>();
+  long long rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
+  if (rows > INT_MAX) stop_overlap_rows(rows);
+  SEXP nd = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  const int* h = hay.data();
+  std::size_t r = 0, p = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int c = counts[i];
+    if (c == 0) {
+      if (keep) {
+        pn[r] = static_cast<int>(i) + 1;
+        ph[r++] = NA_INTEGER;
+      }
+      continue;
+    }
+    for (int a = 0; a < c; ++a) {
+      pn[r] = static_cast<int>(i) + 1;
+      ph[r++] = h[p++] + 1;
+    }
+  }
+  add_work(r);
+  return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+}
+
+template <Relation R, Pick P>
+SEXP locate_one(const JoinInput& in, bool keep) {
+  const R_xlen_t n = in.x.length();
+  std::vector<int>& best = scratch<int>();
+  best.assign(static_cast<std::size_t>(n), -1);
+  BestOut<P> sink{best.data(), self_skip(in, R, false)};
+  find_related<R>(in, sink);
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
+  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
+  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = best[i];
+    if (b < 0 && !keep) continue;
+    pn[r] = static_cast<int>(i) + 1;
+    ph[r++] = b < 0 ? NA_INTEGER : b + 1;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return pairs_frame(nd, hs, rows);
+}
+
+Relation join_relation(const StringArg& type) { return parse_relation(type, kAllenCount); }
+
+Pick parse_pick(const StringArg& multiple, bool& all) {
+  all = false;
+  if (multiple.equals("all")) {
+    all = true;
+    return kPickAny;
+  }
+  if (multiple.equals("first")) return kPickFirst;
+  if (multiple.equals("last")) return kPickLast;
+  if (multiple.equals("any")) return kPickAny;
+  stop("`multiple` must be \"all\", \"first\", \"last\" or \"any\", not %s.",
+       multiple.is_na() ? "NA" : ("\"" + multiple.bytes() + "\"").c_str());
+}
+
+SEXP locate_related(const JoinInput& in, const StringArg& type, const StringArg& multiple, bool keep) {
+  const Relation r = join_relation(type);
+  bool all = false;
+  const Pick pick = parse_pick(multiple, all);
+  return with_relation(r, [&](auto rel) -> SEXP {
+    constexpr Relation R = decltype(rel)::value;
+    if (all) return locate_all<R>(in, keep);
+    switch (pick) {
+      case kPickFirst: return locate_one<R, kPickFirst>(in, keep);
+      case kPickLast: return locate_one<R, kPickLast>(in, keep);
+      default: return locate_one<R, kPickAny>(in, keep);
+    }
+  });
+}
+
+SEXP count_related(const JoinInput& in, const StringArg& type) {
+  const Relation r = join_relation(type);
+  const R_xlen_t n = in.x.length();
+  SEXP out = protect(Rf_allocVector(INTSXP, n));
+  int* res = INTEGER(out);
+  std::fill(res, res + n, 0);
+  CountOut sink{res, self_skip(in, r, false)};
+  with_relation(r, [&](auto rel) {
+    find_related<decltype(rel)::value>(in, sink);
+    return 0;
+  });
+  for (R_xlen_t i = 0; i < n; ++i) {
+    if (in.x.size(i) == NA_INTEGER) res[i] = NA_INTEGER;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out;
+}
+
+SEXP detect_related(const JoinInput& in, const StringArg& type) {
+  const Relation r = join_relation(type);
+  const R_xlen_t n = in.x.length();
+  std::vector<int>& best = scratch<int>();
+  best.assign(static_cast<std::size_t>(n), -1);
+  BestOut<kPickAny> sink{best.data(), self_skip(in, r, false)};
+  with_relation(r, [&](auto rel) {
+    find_related<decltype(rel)::value>(in, sink);
+    return 0;
+  });
+  SEXP out = protect(Rf_allocVector(LGLSXP, n));
+  int* res = LOGICAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    res[i] = in.x.size(i) == NA_INTEGER ? NA_LOGICAL : static_cast<int>(best[i] >= 0);
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out;
+}
+
+// No ids on either side: the whole vectors.
+KeyGroups join_keys(const SpansetVectorView& x, const SpansetVectorView& y, const Integers& x_group,
+                    const Integers& y_group, const Integers& n_groups) {
+  if (x_group.size() == 0 && y_group.size() == 0) {
+    read_group_count(n_groups);
+    return kNoKeys;
+  }
+  return two_sided_keys(x.length(), x.names.size, y.length(), y.names.size, x_group, y_group, n_groups);
+}
+
+}  // namespace
+
+// Element by element, whether x stands in relation `type` to y, read off the
+// two hulls; NA where either is NA.
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_spanset_relates_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y,
+                                                chronoset::StringArg type) {
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView xv(x, kSpansetX);
+    const SpansetVectorView yv(y, kSpansetY);
+    const Relation r = parse_relation(type, kRelationCount);
+    const R_xlen_t n = common_length(xv, yv);
+    if (n == 0) return protect(Rf_allocVector(LGLSXP, 0));
+    return with_relation(r, [&](auto rel) -> SEXP {
+      constexpr Relation R = decltype(rel)::value;
+      return with_recycling(xv, yv, n, [](const auto& xs, const auto& ys, R_xlen_t m) {
+        return spanset_relate_impl(xs, ys, HullRelates<R>(), m);
+      });
+    });
+  }));
+}
+
+// Joins: needle i and haystack element j pair when needle i stands in
+// relation `type` to j, within key groups when ids are given (x_group and
+// y_group both empty for none).
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_locate_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec,
+                                              chronoset::Integers x_group, chronoset::Integers y_group,
+                                              chronoset::Integers n_groups, chronoset::StringArg type,
+                                              chronoset::StringArg multiple, chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
+    const JoinInput in{x, y, join_keys(x, y, x_group, y_group, n_groups), false};
+    return locate_related(in, type, multiple, keep_unmatched);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector spanset_spanset_count_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec,
+                                                      chronoset::Integers x_group, chronoset::Integers y_group,
+                                                      chronoset::Integers n_groups, chronoset::StringArg type) {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
+    const JoinInput in{x, y, join_keys(x, y, x_group, y_group, n_groups), false};
+    return count_related(in, type);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_spanset_detect_relates_cpp(chronoset::SpansetArg x_rec, chronoset::SpansetArg y_rec,
+                                                       chronoset::Integers x_group, chronoset::Integers y_group,
+                                                       chronoset::Integers n_groups, chronoset::StringArg type) {
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec, kSpansetX);
+    const SpansetVectorView y(y_rec, kSpansetY);
+    const JoinInput in{x, y, join_keys(x, y, x_group, y_group, n_groups), false};
+    return detect_related(in, type);
+  }));
+}
+
+// Self-joins, optionally within key groups (`group` empty for none): an
+// element never pairs with itself; listed "equals" pairs appear once.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_locate_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
+                                           chronoset::Integers n_groups, chronoset::StringArg type,
+                                           chronoset::StringArg multiple, chronoset::Flag keep_unmatched) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
+    const JoinInput in{x, x, self_keys(x.length(), x.names.size, group, n_groups), true};
+    return locate_related(in, type, multiple, keep_unmatched);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector spanset_count_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
+                                                   chronoset::Integers n_groups, chronoset::StringArg type) {
+  return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
+    const JoinInput in{x, x, self_keys(x.length(), x.names.size, group, n_groups), true};
+    return count_related(in, type);
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::LogicalVector spanset_detect_relates_self_cpp(chronoset::SpansetArg x_rec, chronoset::Integers group,
+                                                    chronoset::Integers n_groups, chronoset::StringArg type) {
+  return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
+    const SpansetVectorView x(x_rec);
+    const JoinInput in{x, x, self_keys(x.length(), x.names.size, group, n_groups), true};
+    return detect_related(in, type);
+  }));
+}
