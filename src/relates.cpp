@@ -121,133 +121,178 @@ struct BestOut {
   void count(int, std::size_t) {}
 };
 
-// ---- ordered haystacks -----------------------------------------------------------
+// ---- relations answered by ranges of a sorted haystack ------------------------------
+//
+// Ties on an end (meets, starts, finishes, equals and their inverses) and
+// wholly before or after: with the haystack sorted by one end and then the
+// other, each needle's matches are one run of it, and with the needles
+// sorted the same way the run's bounds only move forward, so one merge-like
+// walk finds them all.
 
-// Hulls ordered by one end and then the other, held as two flat arrays of
-// keys beside the elements, so that the searches read little memory.
-struct Ordered {
-  std::vector<double>& k1;
-  std::vector<double>& k2;
-  std::vector<int>& elt;
+template <Relation R>
+constexpr bool kSwept = R == kDuring || R == kContainsRel || R == kOverlapsRel || R == kOverlappedBy;
 
-  std::size_t size() const { return elt.size(); }
-  // First position whose first key is at least (Strict: above) v.
-  template <bool Strict>
-  std::size_t first_key(double v) const {
-    const double* p = k1.data();
-    const std::size_t n = k1.size();
-    return Strict ? std::upper_bound(p, p + n, v) - p : std::lower_bound(p, p + n, v) - p;
-  }
-  // First position whose pair of keys is at least (Strict: above) (v1, v2).
-  template <bool Strict>
-  std::size_t first_pair(double v1, double v2) const {
-    std::size_t lo = first_key<false>(v1), hi = first_key<true>(v1);
-    const double* p = k2.data();
-    return Strict ? std::upper_bound(p + lo, p + hi, v2) - p : std::lower_bound(p + lo, p + hi, v2) - p;
-  }
-};
+// The haystack sorted by its end rather than its start.
+template <Relation R>
+constexpr bool kByEnd = R == kFinishes || R == kFinishedBy || R == kMetBy || R == kPrecededBy;
 
-// Sorts spans by (start, end), or by (end, start) with `by_end`: two stable
-// passes, the second key first.
-void sort_pairs(std::vector<TaggedSpan>& a, bool by_end) {
+// Runs that grow from needle to needle: everything after (before) a moment.
+template <Relation R>
+constexpr bool kNested = R == kPrecedes || R == kPrecededBy;
+
+void sort_by_start(TaggedSpan* a, std::size_t n);
+void sort_by_end(TaggedSpan* a, std::size_t n);
+
+// Sorts spans by (start, end), or by (end, start) with `by_end`: by the first
+// key, then each run of ties by the second, which with time stamps is a
+// handful of spans at a time.
+void sort_pairs(TaggedSpan* a, std::size_t n, bool by_end) {
   auto less = [by_end](const TaggedSpan& p, const TaggedSpan& q) {
     return by_end ? (p.end < q.end || (p.end == q.end && p.start < q.start))
                   : (p.start < q.start || (p.start == q.start && p.end < q.end));
   };
-  if (std::is_sorted(a.begin(), a.end(), less)) return;
-  if (a.size() < kRadixMin) {
-    std::sort(a.begin(), a.end(), less);
-    return;
-  }
-  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  if (std::is_sorted(a, a + n, less)) return;
   if (by_end) {
-    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
-    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
+    sort_by_end(a, n);
   } else {
-    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
-    radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.start; });
+    sort_by_start(a, n);
   }
-  tmp = std::vector<TaggedSpan>();
+  for (std::size_t lo = 0; lo < n;) {
+    const double key = by_end ? a[lo].end : a[lo].start;
+    std::size_t hi = lo + 1;
+    while (hi < n && (by_end ? a[hi].end : a[hi].start) == key) ++hi;
+    if (hi - lo > 16) {
+      std::sort(a + lo, a + hi, less);
+    } else {
+      for (std::size_t k = lo + 1; k < hi; ++k) {
+        const TaggedSpan v = a[k];
+        std::size_t j = k;
+        for (; j > lo && less(v, a[j - 1]); --j) a[j] = a[j - 1];
+        a[j] = v;
+      }
+    }
+    lo = hi;
+  }
+  add_work(n);
 }
 
-void sort_by_end(std::vector<TaggedSpan>& a) {
+void sort_by_end(TaggedSpan* a, std::size_t n) {
   auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.end < q.end; };
-  if (std::is_sorted(a.begin(), a.end(), less)) return;
-  if (a.size() < kRadixMin) {
-    std::sort(a.begin(), a.end(), less);
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n, less);
     return;
   }
   std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a.data(), a.size(), tmp, [](const TaggedSpan& x) { return x.end; });
+  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.end; });
   tmp = std::vector<TaggedSpan>();
 }
 
-Ordered make_ordered(std::vector<TaggedSpan>& h, bool by_end) {
-  sort_pairs(h, by_end);
-  Ordered o{scratch<double>(), scratch<double>(), scratch<int>()};
-  const std::size_t m = h.size();
-  o.k1.resize(m);
-  o.k2.resize(m);
-  o.elt.resize(m);
-  for (std::size_t k = 0; k < m; ++k) {
-    o.k1[k] = by_end ? h[k].end : h[k].start;
-    o.k2[k] = by_end ? h[k].start : h[k].end;
-    o.elt[k] = h[k].elt;
-  }
-  add_work(m);
-  return o;
-}
+void sort_by_end(std::vector<TaggedSpan>& a) { sort_by_end(a.data(), a.size()); }
 
-template <class Sink>
-void emit_range(Sink& sink, int i, const Ordered& o, std::size_t lo, std::size_t hi) {
-  if (lo >= hi) return;
-  if (Sink::kCountOnly) {
-    sink.count(i, hi - lo);
+void sort_by_start(TaggedSpan* a, std::size_t n) {
+  auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.start < q.start; };
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n, less);
     return;
   }
-  const int* e = o.elt.data();
-  for (std::size_t k = lo; k < hi; ++k) {
-    if (!sink.one(i, e[k])) break;
-  }
-  add_work(hi - lo);
+  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
+  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.start; });
+  tmp = std::vector<TaggedSpan>();
 }
 
-// The relations answered by one or two searches of the haystack in order:
-// ties on an end, and wholly before or after.
-template <Relation R>
-constexpr bool kByEnd = R == kFinishes || R == kFinishedBy || R == kMetBy || R == kPrecededBy;
+// A bound that only moves forward: the first position whose keys are at
+// least (Strict: above) the query, for queries that do not decrease.
+template <bool Strict, bool Pair>
+struct Cursor {
+  const double* k1;
+  const double* k2;
+  std::size_t m;
+  std::size_t p = 0;
 
-template <Relation R, class Sink>
-void ranged_run(const TaggedSpan* n, std::size_t nn, std::vector<TaggedSpan>& h, Sink& sink) {
-  const Ordered o = make_ordered(h, kByEnd<R>);
-  const std::size_t m = o.size();
+  std::size_t at(double v1, double v2) {
+    if (Pair) {
+      while (p < m && (k1[p] < v1 || (k1[p] == v1 && (Strict ? k2[p] <= v2 : k2[p] < v2)))) ++p;
+    } else {
+      while (p < m && (Strict ? k1[p] <= v1 : k1[p] < v1)) ++p;
+    }
+    return p;
+  }
+};
+
+// What a ranged join leaves: each group's haystack positions in its sorted
+// order, one after the other in `elts`, and each needle's run of them as
+// [lo, hi) (empty for needles that match nothing); `order` holds the needles
+// of each group in the order they were walked, and `needle_off` and
+// `hay_off` where each group's stretch of the two begins.
+struct Runs {
+  std::vector<int>& elts;
+  std::vector<int>& order;
+  std::vector<std::size_t>& needle_off;
+  std::vector<std::size_t>& hay_off;
+  std::vector<int>& lo;
+  std::vector<int>& hi;
+};
+
+template <Relation R>
+void walk_group(TaggedSpan* n, std::size_t nn, std::size_t nbase, TaggedSpan* h, std::size_t m,
+                std::size_t base, Runs& out, std::vector<double>& k1, std::vector<double>& k2) {
+  constexpr bool by_end = kByEnd<R>;
+  // Runs on one end only need that end in order.
+  constexpr bool one_key = R == kMeets || R == kMetBy || R == kPrecedes || R == kPrecededBy;
+  if (!one_key) {
+    sort_pairs(h, m, by_end);
+  } else if (by_end) {
+    sort_by_end(h, m);
+  } else {
+    sort_by_start(h, m);
+  }
+  k1.resize(m);
+  k2.resize(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    k1[k] = by_end ? h[k].end : h[k].start;
+    k2[k] = by_end ? h[k].start : h[k].end;
+    out.elts[base + k] = h[k].elt;
+  }
+  // Needles in the order of their queries.
+  if (R == kEqualsRel || R == kStartsRel || R == kStartedBy) {
+    sort_pairs(n, nn, false);
+  } else if (R == kFinishes || R == kFinishedBy) {
+    sort_pairs(n, nn, true);
+  } else if (R == kMeets || R == kPrecedes) {
+    sort_by_end(n, nn);
+  } else {
+    sort_by_start(n, nn);
+  }
+  const double* p1 = k1.data();
+  const double* p2 = k2.data();
+  Cursor<false, false> key_at{p1, p2, m};
+  Cursor<true, false> key_above{p1, p2, m};
+  Cursor<false, true> pair_at{p1, p2, m};
+  Cursor<true, true> pair_above{p1, p2, m};
   for (std::size_t k = 0; k < nn; ++k) {
     const double a = n[k].start, b = n[k].end;
-    const int i = n[k].elt;
     std::size_t lo = 0, hi = 0;
     switch (R) {
-      case kEqualsRel: lo = o.first_pair<false>(a, b); hi = o.first_pair<true>(a, b); break;
-      case kStartsRel: lo = o.first_pair<true>(a, b); hi = o.first_key<true>(a); break;
-      case kStartedBy: lo = o.first_key<false>(a); hi = o.first_pair<false>(a, b); break;
-      case kFinishes: lo = o.first_key<false>(b); hi = o.first_pair<false>(b, a); break;
-      case kFinishedBy: lo = o.first_pair<true>(b, a); hi = o.first_key<true>(b); break;
-      case kMeets:
-        if (!(a < b)) break;
-        lo = o.first_pair<true>(b, b);
-        hi = o.first_key<true>(b);
-        break;
-      case kMetBy:
-        if (!(a < b)) break;
-        lo = o.first_key<false>(a);
-        hi = o.first_pair<false>(a, a);
-        break;
-      case kPrecedes: lo = o.first_key<true>(b); hi = m; break;
-      case kPrecededBy: lo = 0; hi = o.first_key<false>(a); break;
+      case kEqualsRel: lo = pair_at.at(a, b); hi = pair_above.at(a, b); break;
+      case kStartsRel: lo = pair_above.at(a, b); hi = key_above.at(a, 0); break;
+      case kStartedBy: lo = key_at.at(a, 0); hi = pair_at.at(a, b); break;
+      case kFinishes: lo = key_at.at(b, 0); hi = pair_at.at(b, a); break;
+      case kFinishedBy: lo = pair_above.at(b, a); hi = key_above.at(b, 0); break;
+      // Instants were left out of both sides: they meet nothing.
+      case kMeets: lo = key_at.at(b, 0); hi = key_above.at(b, 0); break;
+      case kMetBy: lo = key_at.at(a, 0); hi = key_above.at(a, 0); break;
+      case kPrecedes: lo = key_above.at(b, 0); hi = m; break;
+      case kPrecededBy: lo = 0; hi = key_at.at(a, 0); break;
       default: break;
     }
-    emit_range(sink, i, o, lo, hi);
-    add_work(1);
+    const int i = n[k].elt;
+    out.order[nbase + k] = i;
+    out.lo[static_cast<std::size_t>(i)] = static_cast<int>(base + lo);
+    out.hi[static_cast<std::size_t>(i)] = static_cast<int>(base + (hi > lo ? hi : lo));
   }
+  add_work(3 * (nn + m));
 }
 
 // ---- ranks in a sweep --------------------------------------------------------------
@@ -446,11 +491,7 @@ void swept_run(std::vector<TaggedSpan>& nv, std::vector<TaggedSpan>& h, Sink& si
 template <Relation R, class Sink>
 void run_group(std::vector<TaggedSpan>& n, std::vector<TaggedSpan>& h, Sink& sink) {
   if (n.empty() || h.empty()) return;
-  if (R == kDuring || R == kContainsRel || R == kOverlapsRel || R == kOverlappedBy) {
-    swept_run<R>(n, h, sink);
-  } else {
-    ranged_run<R>(n.data(), n.size(), h, sink);
-  }
+  swept_run<R>(n, h, sink);
 }
 
 // ---- the join -------------------------------------------------------------------
@@ -569,6 +610,248 @@ SEXP locate_one(const JoinInput& in, bool keep) {
   return pairs_frame(nd, hs, rows);
 }
 
+// ---- ranged joins ---------------------------------------------------------------
+
+template <Relation R>
+Runs ranged_runs(const JoinInput& in) {
+  Runs out{scratch<int>(), scratch<int>(), scratch<std::size_t>(), scratch<std::size_t>(),
+           scratch<int>(), scratch<int>()};
+  std::vector<TaggedSpan>& xs = scratch<TaggedSpan>();
+  std::vector<TaggedSpan>& ys = scratch<TaggedSpan>();
+  bool multi = false;
+  gather_spans(in.x, true, false, xs, multi);
+  if (in.self) {
+    ys = xs;
+  } else {
+    gather_spans(in.y, true, false, ys, multi);
+  }
+  if (R == kMeets || R == kMetBy) {
+    auto instant = [](const TaggedSpan& t) { return t.start == t.end; };
+    xs.erase(std::remove_if(xs.begin(), xs.end(), instant), xs.end());
+    ys.erase(std::remove_if(ys.begin(), ys.end(), instant), ys.end());
+  }
+  const std::size_t n = static_cast<std::size_t>(in.x.length());
+  out.lo.assign(n, 0);
+  out.hi.assign(n, 0);
+  out.elts.resize(ys.size());
+  out.order.resize(xs.size());
+  if (in.keys.grouped) {
+    order_by_group(xs, in.keys.x, in.keys.count, out.needle_off);
+    order_by_group(ys, in.self ? in.keys.x : in.keys.y, in.keys.count, out.hay_off);
+  } else {
+    out.needle_off.assign({0, xs.size()});
+    out.hay_off.assign({0, ys.size()});
+  }
+  std::vector<double>& k1 = scratch<double>();
+  std::vector<double>& k2 = scratch<double>();
+  const std::size_t groups = out.needle_off.size() - 1;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::size_t nb = out.needle_off[g], nn = out.needle_off[g + 1] - nb;
+    const std::size_t hb = out.hay_off[g], m = out.hay_off[g + 1] - hb;
+    if (nn == 0) continue;
+    if (m == 0) {
+      for (std::size_t k = 0; k < nn; ++k) out.order[nb + k] = xs[nb + k].elt;
+      continue;
+    }
+    walk_group<R>(xs.data() + nb, nn, nb, ys.data() + hb, m, hb, out, k1, k2);
+  }
+  xs = std::vector<TaggedSpan>();
+  ys = std::vector<TaggedSpan>();
+  return out;
+}
+
+// Matches of needle i after what the sinks of a self-join drop: itself, and
+// with `mirror` every element before it.
+inline bool kept(SelfSkip skip, int i, int j) {
+  return skip == kKeepAll || (j != i && (skip == kSkipSelf || j > i));
+}
+
+template <Relation R>
+int run_count(const Runs& r, SelfSkip skip, int i) {
+  const int lo = r.lo[static_cast<std::size_t>(i)], hi = r.hi[static_cast<std::size_t>(i)];
+  if (skip == kKeepAll) return hi - lo;
+  int c = 0;
+  for (int k = lo; k < hi; ++k) c += kept(skip, i, r.elts[static_cast<std::size_t>(k)]);
+  return c;
+}
+
+template <Relation R>
+SEXP ranged_count(const JoinInput& in, bool detect) {
+  const Runs r = ranged_runs<R>(in);
+  const SelfSkip skip = self_skip(in, R, false);
+  const R_xlen_t n = in.x.length();
+  SEXP out = protect(Rf_allocVector(detect ? LGLSXP : INTSXP, n));
+  int* res = detect ? LOGICAL(out) : INTEGER(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    if (in.x.size(i) == NA_INTEGER) {
+      res[i] = detect ? NA_LOGICAL : NA_INTEGER;
+      continue;
+    }
+    const int c = run_count<R>(r, skip, static_cast<int>(i));
+    res[i] = detect ? static_cast<int>(c > 0) : c;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return out;
+}
+
+// For runs that reach the end (start) of their group: the smallest and
+// largest position from each place to the end (from the start) of its group.
+template <Relation R>
+void nested_extremes(const Runs& r, std::vector<int>& lo_best, std::vector<int>& hi_best) {
+  const std::size_t m = r.elts.size();
+  lo_best.resize(m);
+  hi_best.resize(m);
+  const int* e = r.elts.data();
+  for (std::size_t g = 0; g + 1 < r.hay_off.size(); ++g) {
+    const std::size_t b = r.hay_off[g], f = r.hay_off[g + 1];
+    if (b == f) continue;
+    if (R == kPrecedes) {
+      int mn = INT_MAX, mx = -1;
+      for (std::size_t k = f; k-- > b;) {
+        mn = std::min(mn, e[k]);
+        mx = std::max(mx, e[k]);
+        lo_best[k] = mn;
+        hi_best[k] = mx;
+      }
+    } else {
+      int mn = INT_MAX, mx = -1;
+      for (std::size_t k = b; k < f; ++k) {
+        mn = std::min(mn, e[k]);
+        mx = std::max(mx, e[k]);
+        lo_best[k] = mn;
+        hi_best[k] = mx;
+      }
+    }
+  }
+  add_work(m);
+}
+
+template <Relation R, Pick P>
+SEXP ranged_locate_one(const JoinInput& in, bool keep) {
+  const Runs r = ranged_runs<R>(in);
+  const SelfSkip skip = self_skip(in, R, false);
+  const R_xlen_t n = in.x.length();
+  std::vector<int>& best = scratch<int>();
+  best.assign(static_cast<std::size_t>(n), -1);
+  std::vector<int>& lo_best = scratch<int>();
+  std::vector<int>& hi_best = scratch<int>();
+  if (kNested<R> && P != kPickAny) nested_extremes<R>(r, lo_best, hi_best);
+  const int* e = r.elts.data();
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int lo = r.lo[static_cast<std::size_t>(i)], hi = r.hi[static_cast<std::size_t>(i)];
+    if (lo >= hi) continue;
+    int& b = best[static_cast<std::size_t>(i)];
+    if (kNested<R> && P != kPickAny) {
+      const int at = R == kPrecedes ? lo : hi - 1;
+      b = P == kPickFirst ? lo_best[static_cast<std::size_t>(at)] : hi_best[static_cast<std::size_t>(at)];
+      continue;
+    }
+    for (int k = lo; k < hi; ++k) {
+      const int j = e[k];
+      if (!kept(skip, static_cast<int>(i), j)) continue;
+      if (P == kPickAny) {
+        b = j;
+        break;
+      }
+      if (b < 0 || (P == kPickFirst ? j < b : j > b)) b = j;
+    }
+    add_work(static_cast<std::size_t>(hi - lo));
+  }
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
+  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
+  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  R_xlen_t w = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = best[i];
+    if (b < 0 && !keep) continue;
+    pn[w] = static_cast<int>(i) + 1;
+    ph[w++] = b < 0 ? NA_INTEGER : b + 1;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return pairs_frame(nd, hs, rows);
+}
+
+// Every match, written straight into its place: counts first, then each
+// needle's run in haystack order. A run of a nested relation holds the run
+// of the needle before it in the walk, so the walk keeps the growing set in
+// order, merging in what each needle adds, instead of sorting every run.
+template <Relation R>
+SEXP ranged_locate_all(const JoinInput& in, bool keep) {
+  const Runs r = ranged_runs<R>(in);
+  const SelfSkip skip = self_skip(in, R, true);
+  const R_xlen_t n = in.x.length();
+  std::vector<std::size_t>& slot = scratch<std::size_t>();
+  slot.resize(static_cast<std::size_t>(n) + 1);
+  std::vector<int>& count = scratch<int>();
+  count.resize(static_cast<std::size_t>(n));
+  long long rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int c = run_count<R>(r, skip, static_cast<int>(i));
+    count[i] = c;
+    slot[i] = static_cast<std::size_t>(rows);
+    rows += c > 0 ? c : (keep ? 1 : 0);
+  }
+  if (rows > INT_MAX) stop_overlap_rows(rows);
+  slot[n] = static_cast<std::size_t>(rows);
+  SEXP nd = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const std::size_t at = slot[i], to = slot[i + 1];
+    for (std::size_t k = at; k < to; ++k) pn[k] = static_cast<int>(i) + 1;
+    if (count[i] == 0 && keep && to > at) ph[at] = NA_INTEGER;
+  }
+  add_work(static_cast<std::size_t>(rows) + static_cast<std::size_t>(n));
+  const int* e = r.elts.data();
+  if (kNested<R>) {
+    std::vector<int>& cur = scratch<int>();
+    std::vector<int>& fresh = scratch<int>();
+    std::vector<int>& merged = scratch<int>();
+    for (std::size_t g = 0; g + 1 < r.needle_off.size(); ++g) {
+      cur.clear();
+      const std::size_t b = r.needle_off[g], f = r.needle_off[g + 1];
+      // precedes: later needles' runs are shorter, so walk backwards
+      std::size_t edge = R == kPrecedes ? r.hay_off[g + 1] : r.hay_off[g];
+      for (std::size_t s = 0; s < f - b; ++s) {
+        const int i = r.order[R == kPrecedes ? f - 1 - s : b + s];
+        const std::size_t lo = static_cast<std::size_t>(r.lo[static_cast<std::size_t>(i)]);
+        const std::size_t hi = static_cast<std::size_t>(r.hi[static_cast<std::size_t>(i)]);
+        if (lo >= hi) continue;
+        const std::size_t from = R == kPrecedes ? lo : edge, until = R == kPrecedes ? edge : hi;
+        if (until > from) {
+          fresh.assign(e + from, e + until);
+          std::sort(fresh.begin(), fresh.end());
+          merged.resize(cur.size() + fresh.size());
+          std::merge(cur.begin(), cur.end(), fresh.begin(), fresh.end(), merged.begin());
+          cur.swap(merged);
+          edge = R == kPrecedes ? lo : hi;
+        }
+        int* out = ph + slot[static_cast<std::size_t>(i)];
+        for (std::size_t k = 0; k < cur.size(); ++k) out[k] = cur[k] + 1;
+        add_work(cur.size() + (until > from ? until - from : 0));
+      }
+    }
+    return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+  }
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int c = count[i];
+    if (c == 0) continue;
+    int* out = ph + slot[i];
+    int w = 0;
+    for (int k = r.lo[i]; k < r.hi[i]; ++k) {
+      const int j = e[k];
+      if (kept(skip, static_cast<int>(i), j)) out[w++] = j + 1;
+    }
+    if (w > 1) std::sort(out, out + w);
+    add_work(static_cast<std::size_t>(w));
+  }
+  return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+}
+
 Relation join_relation(const StringArg& type) { return parse_relation(type, kAllenCount); }
 
 Pick parse_pick(const StringArg& multiple, bool& all) {
@@ -590,6 +873,14 @@ SEXP locate_related(const JoinInput& in, const StringArg& type, const StringArg&
   const Pick pick = parse_pick(multiple, all);
   return with_relation(r, [&](auto rel) -> SEXP {
     constexpr Relation R = decltype(rel)::value;
+    if (!kSwept<R>) {
+      if (all) return ranged_locate_all<R>(in, keep);
+      switch (pick) {
+        case kPickFirst: return ranged_locate_one<R, kPickFirst>(in, keep);
+        case kPickLast: return ranged_locate_one<R, kPickLast>(in, keep);
+        default: return ranged_locate_one<R, kPickAny>(in, keep);
+      }
+    }
     if (all) return locate_all<R>(in, keep);
     switch (pick) {
       case kPickFirst: return locate_one<R, kPickFirst>(in, keep);
@@ -601,6 +892,9 @@ SEXP locate_related(const JoinInput& in, const StringArg& type, const StringArg&
 
 SEXP count_related(const JoinInput& in, const StringArg& type) {
   const Relation r = join_relation(type);
+  if (r != kDuring && r != kContainsRel && r != kOverlapsRel && r != kOverlappedBy) {
+    return with_relation(r, [&](auto rel) { return ranged_count<decltype(rel)::value>(in, false); });
+  }
   const R_xlen_t n = in.x.length();
   SEXP out = protect(Rf_allocVector(INTSXP, n));
   int* res = INTEGER(out);
@@ -619,6 +913,9 @@ SEXP count_related(const JoinInput& in, const StringArg& type) {
 
 SEXP detect_related(const JoinInput& in, const StringArg& type) {
   const Relation r = join_relation(type);
+  if (r != kDuring && r != kContainsRel && r != kOverlapsRel && r != kOverlappedBy) {
+    return with_relation(r, [&](auto rel) { return ranged_count<decltype(rel)::value>(in, true); });
+  }
   const R_xlen_t n = in.x.length();
   std::vector<int>& best = scratch<int>();
   best.assign(static_cast<std::size_t>(n), -1);
