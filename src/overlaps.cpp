@@ -46,7 +46,18 @@ void gather_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
   out.clear();
   out.reserve(static_cast<std::size_t>(n));
   multi = false;
+  // One-span elements of the class's flat layout, where both lists are the
+  // one list of NULL a flat result shares, are read straight from the flat
+  // fields; anything else goes through the view and its checks.
+  const bool flat = view.compact() && view.starts == view.ends;
+  const int* sizes = view.sizes;
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (flat && sizes[i] == 1 && view.starts[i] == R_NilValue && !std::isnan(view.start1[i]) &&
+        !std::isnan(view.end1[i])) {
+      const double s = view.start1[i], e = view.end1[i];
+      if (!(skip_instants && !hulls && s == e)) out.emplace_back(s, e, static_cast<int>(i));
+      continue;
+    }
     const SetView e = view.element(i);
     add_work(work_of(e));
     if (e.is_na || e.size == 0) continue;
@@ -65,6 +76,7 @@ void gather_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,
     }
     multi |= kept > 1;
   }
+  add_work(static_cast<std::size_t>(n));
 }
 
 void collect_spans(const SpansetVectorView& view, bool hulls, bool skip_instants,

@@ -67,6 +67,9 @@ decltype(auto) with_relation(Relation r, Run&& run) {
 
 enum SelfSkip { kKeepAll, kSkipSelf, kSkipMirror };
 
+// How far ahead the loops that visit positions at random prefetch them.
+constexpr std::size_t kAhead = 16;
+
 struct PairsOut {
   std::vector<int>& needles;
   std::vector<int>& haystack;
@@ -239,15 +242,7 @@ template <Relation R>
 void walk_group(TaggedSpan* n, std::size_t nn, std::size_t nbase, TaggedSpan* h, std::size_t m,
                 std::size_t base, Runs& out, std::vector<double>& k1, std::vector<double>& k2) {
   constexpr bool by_end = kByEnd<R>;
-  // Runs on one end only need that end in order.
-  constexpr bool one_key = R == kMeets || R == kMetBy || R == kPrecedes || R == kPrecededBy;
-  if (!one_key) {
-    sort_pairs(h, m, by_end);
-  } else if (by_end) {
-    sort_by_end(h, m);
-  } else {
-    sort_by_start(h, m);
-  }
+  sort_pairs(h, m, by_end);
   k1.resize(m);
   k2.resize(m);
   for (std::size_t k = 0; k < m; ++k) {
@@ -272,6 +267,10 @@ void walk_group(TaggedSpan* n, std::size_t nn, std::size_t nbase, TaggedSpan* h,
   Cursor<false, true> pair_at{p1, p2, m};
   Cursor<true, true> pair_above{p1, p2, m};
   for (std::size_t k = 0; k < nn; ++k) {
+    if (k + kAhead < nn) {
+      __builtin_prefetch(out.lo.data() + n[k + kAhead].elt, 1);
+      __builtin_prefetch(out.hi.data() + n[k + kAhead].elt, 1);
+    }
     const double a = n[k].start, b = n[k].end;
     std::size_t lo = 0, hi = 0;
     switch (R) {
@@ -610,25 +609,118 @@ SEXP locate_one(const JoinInput& in, bool keep) {
   return pairs_frame(nd, hs, rows);
 }
 
-// ---- ranged joins ---------------------------------------------------------------
+// A relation on one end of each side (meets, met_by, precedes, preceded_by)
+// needs that end alone: the walk sorts half the bytes.
+struct __attribute__((packed)) KeyedElt {
+  double key;
+  int elt;
+};
 
 template <Relation R>
-Runs ranged_runs(const JoinInput& in) {
-  Runs out{scratch<int>(), scratch<int>(), scratch<std::size_t>(), scratch<std::size_t>(),
-           scratch<int>(), scratch<int>()};
-  std::vector<TaggedSpan>& xs = scratch<TaggedSpan>();
-  std::vector<TaggedSpan>& ys = scratch<TaggedSpan>();
-  bool multi = false;
-  gather_spans(in.x, true, false, xs, multi);
-  if (in.self) {
+constexpr bool kOneKey = R == kMeets || R == kMetBy || R == kPrecedes || R == kPrecededBy;
+
+// The one end of each non-NA, non-empty hull that a one-key relation reads:
+// the needle's end and the haystack's start for meets and precedes, the
+// other way round for their inverses. Instants meet nothing.
+template <Relation R>
+void gather_keys(const SpansetVectorView& view, bool needles, std::vector<KeyedElt>& out) {
+  const R_xlen_t n = view.length();
+  if (n > INT_MAX) stop_overlap_length(view.names.size, n);
+  out.resize(static_cast<std::size_t>(n));
+  KeyedElt* to = out.data();
+  std::size_t w = 0;
+  const bool take_end = (R == kMeets || R == kPrecedes) == needles;
+  // The class's one-span elements, read straight from the flat fields when
+  // both lists are the one list of NULL a flat result shares; anything else
+  // goes through the view and its checks.
+  const bool flat = view.compact() && view.starts == view.ends;
+  const int* sizes = view.sizes;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    double a, b;
+    if (flat && sizes[i] == 1 && view.starts[i] == R_NilValue && !std::isnan(view.start1[i]) &&
+        !std::isnan(view.end1[i])) {
+      a = view.start1[i];
+      b = view.end1[i];
+    } else {
+      const SetView e = view.element(i);
+      add_work(work_of(e));
+      if (e.is_na || e.size == 0) continue;
+      check_no_nan(e, i, view.names);
+      a = e.starts[0];
+      b = e.ends[e.size - 1];
+    }
+    if ((R == kMeets || R == kMetBy) && a == b) continue;
+    to[w++] = KeyedElt{take_end ? b : a, static_cast<int>(i)};
+  }
+  add_work(static_cast<std::size_t>(n));
+  out.resize(w);
+}
+
+void sort_keys(KeyedElt* a, std::size_t n) {
+  auto less = [](const KeyedElt& p, const KeyedElt& q) { return p.key < q.key; };
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n, less);
+    return;
+  }
+  std::vector<KeyedElt>& tmp = scratch<KeyedElt>();
+  radix_sort_by_key(a, n, tmp, [](const KeyedElt& x) { return x.key; });
+  tmp = std::vector<KeyedElt>();
+}
+
+template <Relation R>
+void walk_keys(KeyedElt* n, std::size_t nn, std::size_t nbase, KeyedElt* h, std::size_t m,
+               std::size_t base, Runs& out) {
+  sort_keys(h, m);
+  sort_keys(n, nn);
+  for (std::size_t k = 0; k < m; ++k) out.elts[base + k] = h[k].elt;
+  // Two bounds that only move forward: the first key at least v, and the
+  // first above it.
+  std::size_t at = 0, above = 0;
+  for (std::size_t k = 0; k < nn; ++k) {
+    if (k + kAhead < nn) {
+      __builtin_prefetch(out.lo.data() + n[k + kAhead].elt, 1);
+      __builtin_prefetch(out.hi.data() + n[k + kAhead].elt, 1);
+    }
+    const double v = n[k].key;
+    std::size_t lo = 0, hi = 0;
+    if (R != kPrecedes) {
+      while (at < m && h[at].key < v) ++at;
+    }
+    if (R != kPrecededBy) {
+      if (above < at) above = at;
+      while (above < m && h[above].key <= v) ++above;
+    }
+    if (R == kMeets || R == kMetBy) {
+      lo = at;
+      hi = above;
+    } else if (R == kPrecedes) {
+      lo = above;
+      hi = m;
+    } else {
+      hi = at;
+    }
+    const int i = n[k].elt;
+    out.order[nbase + k] = i;
+    out.lo[static_cast<std::size_t>(i)] = static_cast<int>(base + lo);
+    out.hi[static_cast<std::size_t>(i)] = static_cast<int>(base + hi);
+  }
+  add_work(3 * (nn + m));
+}
+
+// ---- ranged joins ---------------------------------------------------------------
+
+// Both sides gathered, grouped by key when the join is, and walked group by
+// group.
+template <Relation R, class T, class Gather, class Walk>
+void ranged_groups(const JoinInput& in, Runs& out, Gather&& gather, Walk&& walk) {
+  std::vector<T>& xs = scratch<T>();
+  std::vector<T>& ys = scratch<T>();
+  gather(in.x, true, xs);
+  if (in.self && !kOneKey<R>) {
     ys = xs;
   } else {
-    gather_spans(in.y, true, false, ys, multi);
-  }
-  if (R == kMeets || R == kMetBy) {
-    auto instant = [](const TaggedSpan& t) { return t.start == t.end; };
-    xs.erase(std::remove_if(xs.begin(), xs.end(), instant), xs.end());
-    ys.erase(std::remove_if(ys.begin(), ys.end(), instant), ys.end());
+    gather(in.y, false, ys);
   }
   const std::size_t n = static_cast<std::size_t>(in.x.length());
   out.lo.assign(n, 0);
@@ -642,8 +734,6 @@ Runs ranged_runs(const JoinInput& in) {
     out.needle_off.assign({0, xs.size()});
     out.hay_off.assign({0, ys.size()});
   }
-  std::vector<double>& k1 = scratch<double>();
-  std::vector<double>& k2 = scratch<double>();
   const std::size_t groups = out.needle_off.size() - 1;
   for (std::size_t g = 0; g < groups; ++g) {
     const std::size_t nb = out.needle_off[g], nn = out.needle_off[g + 1] - nb;
@@ -653,10 +743,36 @@ Runs ranged_runs(const JoinInput& in) {
       for (std::size_t k = 0; k < nn; ++k) out.order[nb + k] = xs[nb + k].elt;
       continue;
     }
-    walk_group<R>(xs.data() + nb, nn, nb, ys.data() + hb, m, hb, out, k1, k2);
+    walk(xs.data() + nb, nn, nb, ys.data() + hb, m, hb);
   }
-  xs = std::vector<TaggedSpan>();
-  ys = std::vector<TaggedSpan>();
+  xs = std::vector<T>();
+  ys = std::vector<T>();
+}
+
+template <Relation R>
+Runs ranged_runs(const JoinInput& in) {
+  Runs out{scratch<int>(), scratch<int>(), scratch<std::size_t>(), scratch<std::size_t>(),
+           scratch<int>(), scratch<int>()};
+  if (kOneKey<R>) {
+    ranged_groups<R, KeyedElt>(
+        in, out,
+        [](const SpansetVectorView& v, bool needles, std::vector<KeyedElt>& to) { gather_keys<R>(v, needles, to); },
+        [&](KeyedElt* n, std::size_t nn, std::size_t nb, KeyedElt* h, std::size_t m, std::size_t hb) {
+          walk_keys<R>(n, nn, nb, h, m, hb, out);
+        });
+  } else {
+    std::vector<double>& k1 = scratch<double>();
+    std::vector<double>& k2 = scratch<double>();
+    ranged_groups<R, TaggedSpan>(
+        in, out,
+        [](const SpansetVectorView& v, bool, std::vector<TaggedSpan>& to) {
+          bool multi = false;
+          gather_spans(v, true, false, to, multi);
+        },
+        [&](TaggedSpan* n, std::size_t nn, std::size_t nb, TaggedSpan* h, std::size_t m, std::size_t hb) {
+          walk_group<R>(n, nn, nb, h, m, hb, out, k1, k2);
+        });
+  }
   return out;
 }
 
@@ -800,13 +916,26 @@ SEXP ranged_locate_all(const JoinInput& in, bool keep) {
   SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
   int* pn = INTEGER(nd);
   int* ph = INTEGER(hs);
+  const int* e = r.elts.data();
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (!kNested<R> && i + static_cast<R_xlen_t>(kAhead) < n) __builtin_prefetch(e + r.lo[i + kAhead]);
     const std::size_t at = slot[i], to = slot[i + 1];
     for (std::size_t k = at; k < to; ++k) pn[k] = static_cast<int>(i) + 1;
-    if (count[i] == 0 && keep && to > at) ph[at] = NA_INTEGER;
+    const int c = count[i];
+    if (c == 0) {
+      if (keep && to > at) ph[at] = NA_INTEGER;
+      continue;
+    }
+    if (kNested<R>) continue;
+    int* out = ph + at;
+    int w = 0;
+    for (int k = r.lo[i]; k < r.hi[i]; ++k) {
+      const int j = e[k];
+      if (kept(skip, static_cast<int>(i), j)) out[w++] = j + 1;
+    }
+    if (w > 1) std::sort(out, out + w);
   }
-  add_work(static_cast<std::size_t>(rows) + static_cast<std::size_t>(n));
-  const int* e = r.elts.data();
+  add_work(2 * static_cast<std::size_t>(rows) + static_cast<std::size_t>(n));
   if (kNested<R>) {
     std::vector<int>& cur = scratch<int>();
     std::vector<int>& fresh = scratch<int>();
@@ -835,19 +964,6 @@ SEXP ranged_locate_all(const JoinInput& in, bool keep) {
         add_work(cur.size() + (until > from ? until - from : 0));
       }
     }
-    return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
-  }
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int c = count[i];
-    if (c == 0) continue;
-    int* out = ph + slot[i];
-    int w = 0;
-    for (int k = r.lo[i]; k < r.hi[i]; ++k) {
-      const int j = e[k];
-      if (kept(skip, static_cast<int>(i), j)) out[w++] = j + 1;
-    }
-    if (w > 1) std::sort(out, out + w);
-    add_work(static_cast<std::size_t>(w));
   }
   return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
 }
