@@ -20,6 +20,12 @@ relates_operands <- function(x, y, call) {
   list(x = a$rec, y = b$rec)
 }
 
+# One of Allen's thirteen, named in full.
+check_allen <- function(type, call) {
+  if (eval(quote(missing(type)), call)) abort_arg("`type` is absent but must be supplied.", call)
+  check_choice(type, allen_types, "type", call)
+}
+
 relates_test <- function(x, y, type, call) {
   p <- relates_operands(x, y, call)
   routine(spanset_spanset_relates_cpp(p$x, p$y, type), call)
@@ -59,7 +65,8 @@ relates_test <- function(x, y, type, call) {
 #' reading's shared instant, and ivs has no instants, which are the only
 #' spans where the two readings could part. For IRanges' integer ranges,
 #' which are closed and hold whole positions, the range `start:end` stands
-#' for the span from `start` to `end + 1`: `compare()`'s codes then name the
+#' for the span from `start` to `end + 1`: `pcompare()`'s codes (once
+#' `compare()`) then name the
 #' same relations (`-6` precedes, `-5` meets, `-4` overlaps, `-3` finished
 #' by, `-2` contains, `-1` starts, `0` equals, and `1` to `6` their
 #' inverses).
@@ -91,7 +98,7 @@ relates_test <- function(x, y, type, call) {
 #' }, "")
 span_relates <- function(x, y, type) {
   call <- environment()
-  check_choice(type, allen_types, "type", call)
+  check_allen(type, call)
   relates_test(x, y, type, call)
 }
 
@@ -194,7 +201,7 @@ span_adjacent <- function(x, y) relates_test(x, y, "adjacent", environment())
 span_locate_relates <- function(needles, haystack, type, no_match = NA, multiple = "all",
                                 needles_by = NULL, haystack_by = NULL) {
   call <- environment()
-  check_choice(type, allen_types, "type", call)
+  check_allen(type, call)
   if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
     got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
     abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
@@ -217,7 +224,7 @@ span_locate_relates <- function(needles, haystack, type, no_match = NA, multiple
 #' @export
 span_count_relates <- function(needles, haystack, type, needles_by = NULL, haystack_by = NULL) {
   call <- environment()
-  check_choice(type, allen_types, "type", call)
+  check_allen(type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
@@ -234,7 +241,7 @@ span_count_relates <- function(needles, haystack, type, needles_by = NULL, hayst
 #' @export
 span_detect_relates <- function(needles, haystack, type, needles_by = NULL, haystack_by = NULL) {
   call <- environment()
-  check_choice(type, allen_types, "type", call)
+  check_allen(type, call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)

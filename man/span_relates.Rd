@@ -54,7 +54,8 @@ every relation is the same: ivs' \code{"meets"}, \code{b == c}, is the closed
 reading's shared instant, and ivs has no instants, which are the only
 spans where the two readings could part. For IRanges' integer ranges,
 which are closed and hold whole positions, the range \code{start:end} stands
-for the span from \code{start} to \code{end + 1}: \code{compare()}'s codes then name the
+for the span from \code{start} to \code{end + 1}: \code{pcompare()}'s codes (once
+\code{compare()}) then name the
 same relations (\code{-6} precedes, \code{-5} meets, \code{-4} overlaps, \code{-3} finished
 by, \code{-2} contains, \code{-1} starts, \code{0} equals, and \code{1} to \code{6} their
 inverses).

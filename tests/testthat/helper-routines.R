@@ -114,6 +114,15 @@ routine_kinds <- local({
       spanset_pad_cpp = c("ss", "pads"), intvl_pad_cpp = c("iv", "pads"), point_pad_cpp = c("pt", "pads"),
       spanset_filter_cpp = c("ss", "limits"), intvl_filter_cpp = c("iv", "limits"),
       point_filter_cpp = c("pt", "limits")
+    ),
+    list(
+      spanset_spanset_relates_cpp = c("ss", "ss", "str"),
+      spanset_spanset_locate_relates_cpp = c("ss", "ss", "keys", "str", "str", "flag"),
+      spanset_spanset_count_relates_cpp = c("ss", "ss", "keys", "str"),
+      spanset_spanset_detect_relates_cpp = c("ss", "ss", "keys", "str"),
+      spanset_locate_relates_self_cpp = c("ss", "key", "str", "str", "flag"),
+      spanset_count_relates_self_cpp = c("ss", "key", "str"),
+      spanset_detect_relates_self_cpp = c("ss", "key", "str")
     )
   )
 })
@@ -240,7 +249,14 @@ valid_operand <- function(kind, n) {
 # The arguments of a valid call of `routine` with operands of n elements.
 # Routines whose string arguments must each be one particular kind of value.
 fixed_strings <- list(spanset_parse_text_cpp = list("x", "error"),
-                      spanset_parse_local_cpp = list("x", "UTC", "roll-forward", "earliest", "error"))
+                      spanset_parse_local_cpp = list("x", "UTC", "roll-forward", "earliest", "error"),
+                      spanset_spanset_relates_cpp = list("during"),
+                      spanset_spanset_locate_relates_cpp = list("meets", "all"),
+                      spanset_spanset_count_relates_cpp = list("overlaps"),
+                      spanset_spanset_detect_relates_cpp = list("starts"),
+                      spanset_locate_relates_self_cpp = list("equals", "first"),
+                      spanset_count_relates_self_cpp = list("precedes"),
+                      spanset_detect_relates_self_cpp = list("contains"))
 
 valid_call <- function(routine, n = 20) {
   kinds <- routine_kinds[[routine]]
@@ -598,7 +614,7 @@ malformed_rows <- function(routine, n = 20, thin = FALSE) {
   }
   # Operands of different lengths, neither 0 nor 1.
   # Joins pair every element with every other, so any two lengths go.
-  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest)(_by|_tol)?_cpp$", routine)) {
+  if (length(prefixes) == 2 && !grepl("_(locate|count|detect)_(overlaps|nearest|relates)(_by|_tol)?_cpp$", routine)) {
     for (m in c(2, 3)) {
       ops <- which(kinds %in% c("ss", "rec", "iv", "pt"))
       p <- parts

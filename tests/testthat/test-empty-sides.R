@@ -281,7 +281,23 @@ binary <- list(
                       rule = function(a, b) if (a == "span" && b == "span") t0 + 1860 else t0[NA]),
   # no time passes in an empty schedule
   span_elapsed = list(f = function(x, y) span_elapsed(x, x + 600, y), kinds = c("pt", "ss"), ptype = double(),
-                      rule = function(a, b) if (a == "na" || b == "na") NA_real_ else if (b == "span") 600 else 0)
+                      rule = function(a, b) if (a == "na" || b == "na") NA_real_ else if (b == "span") 600 else 0),
+  # an empty element has no hull and stands in no relation; the span of "one"
+  # equals itself and the point lies during it
+  span_relates = list(f = function(x, y) span_relates(x, y, "equals"), kinds = c("ss", "ss"), ptype = logical(),
+                      rule = function(a, b) if (a == "na" || b == "na") NA else a == "span" && b == "span"),
+  span_relates_pt = list(f = function(x, y) span_relates(x, y, "during"), kinds = c("pt", "ss"), ptype = logical(),
+                         rule = function(a, b) if (a == "na" || b == "na") NA else b == "span"),
+  span_strictly_before = list(f = span_strictly_before, kinds = c("ss", "ss"), ptype = logical(),
+                              rule = function(a, b) if (a == "na" || b == "na") NA else FALSE),
+  span_strictly_after = list(f = span_strictly_after, kinds = c("pt", "ss"), ptype = logical(),
+                             rule = function(a, b) if (a == "na" || b == "na") NA else FALSE),
+  span_not_extend_right = list(f = span_not_extend_right, kinds = c("ss", "ss"), ptype = logical(),
+                               rule = function(a, b) if (a == "na" || b == "na") NA else a == "span" && b == "span"),
+  span_not_extend_left = list(f = span_not_extend_left, kinds = c("pt", "ss"), ptype = logical(),
+                              rule = function(a, b) if (a == "na" || b == "na") NA else b == "span"),
+  span_adjacent = list(f = span_adjacent, kinds = c("ss", "ss"), ptype = logical(),
+                       rule = function(a, b) if (a == "na" || b == "na") NA else FALSE)
 )
 
 test_that("two-operand verbs recycle every pair of shapes and give the documented values", {
@@ -374,6 +390,14 @@ joins <- list(
   detect_any = list(f = span_detect_overlaps, out = "detect"),
   detect_contains = list(f = function(...) span_detect_overlaps(..., type = "contains", min_overlap = 60),
                          out = "detect", spans = function(a, b) a == "ss" && b == "ss"),
+  # by relation: the span of "one" equals itself, the point lies during it;
+  # empty elements have no hull and match nothing, not even each other
+  locate_relates = list(f = function(...) span_locate_relates(..., type = "equals"), out = "locate", spans = `==`),
+  locate_relates_first = list(f = function(...) span_locate_relates(..., type = "during", multiple = "first"),
+                              out = "locate", first = TRUE, spans = function(a, b) a == "pt" && b == "ss"),
+  count_relates = list(f = function(...) span_count_relates(..., type = "contains"), out = "count",
+                       spans = function(a, b) a == "ss" && b == "pt"),
+  detect_relates = list(f = function(...) span_detect_relates(..., type = "equals"), out = "detect", spans = `==`),
   nearest_any = list(f = span_locate_nearest, out = "nearest"),
   nearest_before = list(f = function(...) span_locate_nearest(..., direction = "before"), out = "nearest",
                         spans = function(a, b) FALSE),
@@ -472,7 +496,8 @@ test_that("joins give the documented rows for every pair of shapes and every for
 test_that("self-joins give the documented rows for every shape and form of keys", {
   rows <- list()
   self_joins <- joins[c("locate_any", "locate_equals_drop", "locate_first", "locate_within_gap", "count_any",
-                        "count_equals", "count_equals_min", "detect_any")]
+                        "count_equals", "count_equals_min", "detect_any", "locate_relates", "count_relates",
+                        "detect_relates")]
   for (jn in names(self_joins)) {
     j <- self_joins[[jn]]
     for (kind in c("ss", "pt")) for (sn in names(shapes[[kind]])) {
