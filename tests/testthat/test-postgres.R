@@ -124,6 +124,45 @@ test_that("the verbs agree with the server's multirange operators", {
   expect_identical(read(agg$s), sq$spans)
 })
 
+test_that("the position tests agree with the server's multirange operators", {
+  con <- pg_connect()
+  set.seed(2027)
+  n <- 2000
+  x <- random_pg_spansets(n)
+  y <- random_pg_spansets(n)
+  DBI::dbWriteTable(con, "positions",
+                    data.frame(id = seq_len(n), x = format(x, style = "postgres"), y = format(y, style = "postgres")),
+                    field.types = c(id = "integer", x = "tstzmultirange", y = "tstzmultirange"),
+                    temporary = TRUE, overwrite = TRUE)
+  db <- DBI::dbGetQuery(con, "SELECT x << y AS sb, x >> y AS sa, x &< y AS ner, x &> y AS nel
+                              FROM positions ORDER BY id")
+  # closed ranges on the server, closed spans here: the same tests
+  expect_identical(db$sb, span_strictly_before(x, y))
+  expect_identical(db$sa, span_strictly_after(x, y))
+  expect_identical(db$ner, span_not_extend_right(x, y))
+  expect_identical(db$nel, span_not_extend_left(x, y))
+
+  # Closed ranges that touch overlap on the server, so its -|- holds between
+  # the half-open ranges [start, end) of the same spans. Instants are empty
+  # ranges there: without them the two readings agree.
+  xs <- span_sift(x)
+  ys <- span_sift(y)
+  # half of y begins where x ends, one way round or the other
+  ends <- span_end(xs)
+  starts <- span_start(xs)
+  after <- is.finite(ends) & runif(n) < 0.25
+  before <- !after & is.finite(starts) & runif(n) < 0.33
+  ys[after] <- spanset(ends[after], ends[after] + 1800)
+  ys[before] <- spanset(starts[before] - 3600, starts[before])
+  half_open <- function(v) gsub("]", ")", format(v, style = "postgres"), fixed = TRUE)
+  DBI::dbWriteTable(con, "touching", data.frame(id = seq_len(n), x = half_open(xs), y = half_open(ys)),
+                    field.types = c(id = "integer", x = "tstzmultirange", y = "tstzmultirange"),
+                    temporary = TRUE, overwrite = TRUE)
+  adj <- DBI::dbGetQuery(con, "SELECT x -|- y AS adj FROM touching ORDER BY id")$adj
+  expect_identical(adj, span_adjacent(xs, ys))
+  expect_true(sum(adj, na.rm = TRUE) > n / 4)
+})
+
 test_that("edge literals mean to the reader what they mean to the server", {
   con <- pg_connect()
   lits <- c(
