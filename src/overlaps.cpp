@@ -15,6 +15,59 @@ void stop_overlap_length(const char* size_name, R_xlen_t n) {
        static_cast<long long>(n));
 }
 
+SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
+  static const char* const names[] = {"needles", "haystack"};
+  const SEXP columns[] = {needles, haystack};
+  return make_data_frame(names, columns, 2, rows);
+}
+
+SEXP grouped_pairs_frame(const std::vector<int>& hay, const std::vector<int>& counts, R_xlen_t n,
+                         bool keep) {
+  long long rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
+  if (rows > INT_MAX) stop_overlap_rows(rows);
+  SEXP nd = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  const int* h = hay.data();
+  std::size_t r = 0, p = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int c = counts[i];
+    if (c == 0) {
+      if (keep) {
+        pn[r] = static_cast<int>(i) + 1;
+        ph[r++] = NA_INTEGER;
+      }
+      continue;
+    }
+    for (int a = 0; a < c; ++a) {
+      pn[r] = static_cast<int>(i) + 1;
+      ph[r++] = h[p++] + 1;
+    }
+  }
+  add_work(r);
+  return make_pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+}
+
+SEXP best_pairs_frame(const std::vector<int>& best, R_xlen_t n, bool keep) {
+  R_xlen_t rows = 0;
+  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
+  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
+  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
+  int* pn = INTEGER(nd);
+  int* ph = INTEGER(hs);
+  R_xlen_t r = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const int b = best[i];
+    if (b < 0 && !keep) continue;
+    pn[r] = static_cast<int>(i) + 1;
+    ph[r++] = b < 0 ? NA_INTEGER : b + 1;
+  }
+  add_work(static_cast<std::size_t>(n));
+  return make_pairs_frame(nd, hs, rows);
+}
+
 void sort_tagged(std::vector<TaggedSpan>& a) {
   auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.start < q.start; };
   // Data sorted by time is common and costs one scan to recognise.
@@ -525,12 +578,6 @@ bool find_pairs(Operands& op, OverlapType type, bool closed, Sink& sink) {
 
 // ---- results -----------------------------------------------------------------
 
-SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
-  static const char* const names[] = {"needles", "haystack"};
-  const SEXP columns[] = {needles, haystack};
-  return make_data_frame(names, columns, 2, rows);
-}
-
 void group_pairs(const PairSink& pairs, R_xlen_t n, bool dupes, std::vector<int>& hay,
                  std::vector<int>& counts) {
   chronoset::group_pairs(pairs.needles, pairs.haystack, n, dupes, hay, counts);
@@ -629,31 +676,7 @@ SEXP locate_all(Operands& op, OverlapType type, bool closed, bool keep) {
     pairs.haystack = std::vector<int>();
   }
 
-  long long rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
-  if (rows > INT_MAX) stop_overlap_rows(rows);
-  SEXP nd = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
-  SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
-  int* pn = INTEGER(nd);
-  int* ph = INTEGER(hs);
-  const int* h = hay.data();
-  std::size_t r = 0, p = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int c = counts[i];
-    if (c == 0) {
-      if (keep) {
-        pn[r] = static_cast<int>(i) + 1;
-        ph[r++] = NA_INTEGER;
-      }
-      continue;
-    }
-    for (int a = 0; a < c; ++a) {
-      pn[r] = static_cast<int>(i) + 1;
-      ph[r++] = h[p++] + 1;
-    }
-  }
-  add_work(r);
-  return make_pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+  return grouped_pairs_frame(hay, counts, n, keep);
 }
 
 template <PairMode Pairs, Multiple Mode>
@@ -663,21 +686,7 @@ SEXP locate_one(Operands& op, OverlapType type, bool closed, bool keep) {
   best.assign(static_cast<std::size_t>(n), -1);
   BestSink<Mode> sink{best.data()};
   find_pairs<Pairs>(op, type, closed, sink);
-  R_xlen_t rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
-  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
-  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
-  int* pn = INTEGER(nd);
-  int* ph = INTEGER(hs);
-  R_xlen_t r = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int b = best[i];
-    if (b < 0 && !keep) continue;
-    pn[r] = static_cast<int>(i) + 1;
-    ph[r++] = b < 0 ? NA_INTEGER : b + 1;
-  }
-  add_work(static_cast<std::size_t>(n));
-  return make_pairs_frame(nd, hs, rows);
+  return best_pairs_frame(best, n, keep);
 }
 
 // Counts per needle, NA for an NA needle.

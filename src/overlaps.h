@@ -41,6 +41,16 @@ struct TaggedSpan {
 
 // Orders tagged spans by start (ties in any order: the sweep does not care).
 void sort_tagged(std::vector<TaggedSpan>& a);
+
+// The data frame of a join: integer columns "needles" and "haystack".
+SEXP make_pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows);
+// Its rows from the matches of each needle, grouped (counts[i] of them for
+// needle i, in `hay` one group after the other, 0-based), with an NA row for
+// a needle without any when `keep`.
+SEXP grouped_pairs_frame(const std::vector<int>& hay, const std::vector<int>& counts, R_xlen_t n,
+                         bool keep);
+// Its rows from one match per needle (best[i], -1 for none).
+SEXP best_pairs_frame(const std::vector<int>& best, R_xlen_t n, bool keep);
 void sort_doubles(std::vector<double>& a);
 
 // The spans of every non-NA element of `view`, tagged, in element order

@@ -542,12 +542,6 @@ SelfSkip self_skip(const JoinInput& in, Relation r, bool listed) {
   return listed ? kSkipMirror : kSkipSelf;
 }
 
-SEXP pairs_frame(SEXP needles, SEXP haystack, R_xlen_t rows) {
-  static const char* const names[] = {"needles", "haystack"};
-  const SEXP columns[] = {needles, haystack};
-  return make_data_frame(names, columns, 2, rows);
-}
-
 template <Relation R>
 SEXP locate_all(const JoinInput& in, bool keep) {
   const R_xlen_t n = in.x.length();
@@ -558,31 +552,7 @@ SEXP locate_all(const JoinInput& in, bool keep) {
   group_pairs(sink.needles, sink.haystack, n, false, hay, counts);
   sink.needles = std::vector<int>();
   sink.haystack = std::vector<int>();
-  long long rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += counts[i] > 0 ? counts[i] : (keep ? 1 : 0);
-  if (rows > INT_MAX) stop_overlap_rows(rows);
-  SEXP nd = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
-  SEXP hs = protect(Rf_allocVector(INTSXP, static_cast<R_xlen_t>(rows)));
-  int* pn = INTEGER(nd);
-  int* ph = INTEGER(hs);
-  const int* h = hay.data();
-  std::size_t r = 0, p = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int c = counts[i];
-    if (c == 0) {
-      if (keep) {
-        pn[r] = static_cast<int>(i) + 1;
-        ph[r++] = NA_INTEGER;
-      }
-      continue;
-    }
-    for (int a = 0; a < c; ++a) {
-      pn[r] = static_cast<int>(i) + 1;
-      ph[r++] = h[p++] + 1;
-    }
-  }
-  add_work(r);
-  return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+  return grouped_pairs_frame(hay, counts, n, keep);
 }
 
 template <Relation R, Pick P>
@@ -592,21 +562,7 @@ SEXP locate_one(const JoinInput& in, bool keep) {
   best.assign(static_cast<std::size_t>(n), -1);
   BestOut<P> sink{best.data(), self_skip(in, R, false)};
   find_related<R>(in, sink);
-  R_xlen_t rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
-  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
-  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
-  int* pn = INTEGER(nd);
-  int* ph = INTEGER(hs);
-  R_xlen_t r = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int b = best[i];
-    if (b < 0 && !keep) continue;
-    pn[r] = static_cast<int>(i) + 1;
-    ph[r++] = b < 0 ? NA_INTEGER : b + 1;
-  }
-  add_work(static_cast<std::size_t>(n));
-  return pairs_frame(nd, hs, rows);
+  return best_pairs_frame(best, n, keep);
 }
 
 // A relation on one end of each side (meets, met_by, precedes, preceded_by)
@@ -873,21 +829,7 @@ SEXP ranged_locate_one(const JoinInput& in, bool keep) {
     }
     add_work(static_cast<std::size_t>(hi - lo));
   }
-  R_xlen_t rows = 0;
-  for (R_xlen_t i = 0; i < n; ++i) rows += (best[i] >= 0 || keep) ? 1 : 0;
-  SEXP nd = protect(Rf_allocVector(INTSXP, rows));
-  SEXP hs = protect(Rf_allocVector(INTSXP, rows));
-  int* pn = INTEGER(nd);
-  int* ph = INTEGER(hs);
-  R_xlen_t w = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const int b = best[i];
-    if (b < 0 && !keep) continue;
-    pn[w] = static_cast<int>(i) + 1;
-    ph[w++] = b < 0 ? NA_INTEGER : b + 1;
-  }
-  add_work(static_cast<std::size_t>(n));
-  return pairs_frame(nd, hs, rows);
+  return best_pairs_frame(best, n, keep);
 }
 
 // Every match, written straight into its place: counts first, then each
@@ -965,7 +907,7 @@ SEXP ranged_locate_all(const JoinInput& in, bool keep) {
       }
     }
   }
-  return pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
+  return make_pairs_frame(nd, hs, static_cast<R_xlen_t>(rows));
 }
 
 Relation join_relation(const StringArg& type) { return parse_relation(type, kAllenCount); }
