@@ -145,8 +145,9 @@ span_symdiff <- function(x, y) {
 #' computed in one pass. As in the complement, the ends of `x`'s spans stay,
 #' also where `x` covers the window up to one of its ends: the complement of
 #' `[09:00, 17:00]` within `[09:00, 17:00]` is the two instants at 09:00 and
-#' 17:00. `span_setdiff(w, x)` is the same time without such leftover
-#' instants, and `span_sift()` of either drops them (see [set_semantics]).
+#' 17:00. `span_setdiff(w, x)` leaves such instants out (and differs at an
+#' open end too, see [set_semantics]); `span_sift()` of either drops every
+#' isolated instant, after which the two agree.
 #'
 #' @param x A span set ([spanset()]) or an interval vector (lubridate
 #'   `Interval` or ivs; see [spanset()]).
@@ -158,8 +159,8 @@ span_symdiff <- function(x, y) {
 #' @param on_hole What `span_invert()` makes of an empty element: `"hole"`
 #'   (the default) keeps it empty, `"inf"` turns it into the whole time line,
 #'   `"na"` into a missing element. Interval elements are never empty.
-#' @return A span-set vector of the size of `x`, in its time zone, each
-#'   element in normal form.
+#' @return A span-set vector of the size of `x` (with `within`, the common
+#'   size of the two), in its time zone, each element in normal form.
 #' @seealso [set_semantics] for the set semantics of every verb.
 #' @name span_complement
 #' @export

@@ -27,8 +27,8 @@ of \code{x}, or of \code{within} when \code{x} is in local time.}
 \code{"na"} into a missing element. Interval elements are never empty.}
 }
 \value{
-A span-set vector of the size of \code{x}, in its time zone, each
-element in normal form.
+A span-set vector of the size of \code{x} (with \code{within}, the common
+size of the two), in its time zone, each element in normal form.
 }
 \description{
 \code{span_complement()} gives, for each element, the parts of the whole time
@@ -51,8 +51,9 @@ left without spans is empty.
 computed in one pass. As in the complement, the ends of \code{x}'s spans stay,
 also where \code{x} covers the window up to one of its ends: the complement of
 \verb{[09:00, 17:00]} within \verb{[09:00, 17:00]} is the two instants at 09:00 and
-17:00. \code{span_setdiff(w, x)} is the same time without such leftover
-instants, and \code{span_sift()} of either drops them (see \link{set_semantics}).
+17:00. \code{span_setdiff(w, x)} leaves such instants out (and differs at an
+open end too, see \link{set_semantics}); \code{span_sift()} of either drops every
+isolated instant, after which the two agree.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
