@@ -525,6 +525,46 @@ spanset_sift_exact_cpp <- function(x) {
     .Call(`_chronoset_spanset_sift_exact_cpp`, x)
 }
 
+spanset_hull_cpp <- function(x) {
+    .Call(`_chronoset_spanset_hull_cpp`, x)
+}
+
+intvl_hull_cpp <- function(start, span) {
+    .Call(`_chronoset_intvl_hull_cpp`, start, span)
+}
+
+spanset_spanset_symdiff_cpp <- function(x, y) {
+    .Call(`_chronoset_spanset_spanset_symdiff_cpp`, x, y)
+}
+
+spanset_intvl_symdiff_cpp <- function(x, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_symdiff_cpp`, x, y_start, y_span)
+}
+
+intvl_spanset_symdiff_cpp <- function(x_start, x_span, y) {
+    .Call(`_chronoset_intvl_spanset_symdiff_cpp`, x_start, x_span, y)
+}
+
+intvl_intvl_symdiff_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_symdiff_cpp`, x_start, x_span, y_start, y_span)
+}
+
+spanset_spanset_complement_within_cpp <- function(x, y) {
+    .Call(`_chronoset_spanset_spanset_complement_within_cpp`, x, y)
+}
+
+spanset_intvl_complement_within_cpp <- function(x, y_start, y_span) {
+    .Call(`_chronoset_spanset_intvl_complement_within_cpp`, x, y_start, y_span)
+}
+
+intvl_spanset_complement_within_cpp <- function(x_start, x_span, y) {
+    .Call(`_chronoset_intvl_spanset_complement_within_cpp`, x_start, x_span, y)
+}
+
+intvl_intvl_complement_within_cpp <- function(x_start, x_span, y_start, y_span) {
+    .Call(`_chronoset_intvl_intvl_complement_within_cpp`, x_start, x_span, y_start, y_span)
+}
+
 spanset_shift_cpp <- function(x, by) {
     .Call(`_chronoset_spanset_shift_cpp`, x, by)
 }

@@ -19,7 +19,8 @@
 #'
 #' @section Verbs:
 #' * Set algebra, element by element: [span_union()], [span_intersect()],
-#'   [span_setdiff()], [span_complement()], [span_invert()], [span_sift()];
+#'   [span_setdiff()], [span_symdiff()], [span_complement()] (also within a
+#'   window), [span_invert()], [span_hull()], [span_sift()];
 #'   [set_semantics] sets out how they read spans and instants.
 #' * Relations into logical vectors: [span_within()], [span_overlaps()].
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].

@@ -17,9 +17,9 @@
 #' starts: spans that overlap or touch are joined into one, and an instant is
 #' kept only where no other span covers it. Two elements cover the same time
 #' exactly when their normal forms are identical. [span_union()],
-#' [span_intersect()], [span_setdiff()], [span_complement()], [span_invert()],
-#' [span_sift()], [span_squash()], [span_squash_by()], [span_pad()] and
-#' [span_filter()] return normal form
+#' [span_intersect()], [span_setdiff()], [span_symdiff()], [span_complement()],
+#' [span_invert()], [span_hull()], [span_sift()], [span_squash()],
+#' [span_squash_by()], [span_pad()] and [span_filter()] return normal form
 #' whatever form their input is in.
 #'
 #' @section The verbs, with closed spans:
@@ -32,12 +32,33 @@
 #'   its ends nothing of length 0 is left over, so `x` minus `x` is empty. An
 #'   isolated instant of `x` stays unless it lies strictly inside a span of
 #'   `y`, whatever else `x` holds; an instant of `y` removes nothing.
+#' * `span_symdiff(x, y)`: the time covered by exactly one of them, which is
+#'   `span_union(span_setdiff(x, y), span_setdiff(y, x))`. Each difference
+#'   keeps the ends where the other operand cuts it, so the result is the
+#'   closure of that time: `[0, 10]` and `[3, 4]` give `[0, 3], [4, 10]`,
+#'   spans that only touch, `[0, 5]` and `[5, 10]`, give `[0, 10]`, and equal
+#'   spans give an empty element. An instant of either operand stays unless
+#'   a span of the other strictly contains it, so an instant that both hold
+#'   stays: neither difference removes it.
 #' * `span_complement(x)`: the time `x` does not cover, with its ends: the
 #'   gaps before, between and after the spans of `x`. Closed spans cannot
 #'   leave out a single point, so an isolated instant has no complement of its
 #'   own: the complement of an instant is the whole time line, and the
 #'   complement of the complement is `x` without its isolated instants, which
 #'   is `span_sift(x)`.
+#' * `span_complement(x, within = w)`: the complement inside the window,
+#'   `span_intersect(span_complement(x), w)`: `w` less the inside of the
+#'   spans of `x`. The ends of `x`'s spans stay as in the complement, also
+#'   where `x` covers the window up to one of them: the complement of
+#'   `[0, 10]` within `[0, 10]` is the instants `0` and `10`, and within
+#'   `[0, 20]` it is `[10, 20]` with the instant `0`. `span_setdiff(w, x)`
+#'   leaves those instants out (`w` minus `w` is empty); the two agree on all
+#'   time of positive length, so [span_sift()] of either is the same. At an
+#'   open end they differ the other way: the complement of a span from
+#'   `-Inf` holds no instant at `-Inf`, while the difference keeps an instant
+#'   of `w` there, as no span strictly contains it.
+#' * `span_hull(x)`: one span from the first start to the last end; its
+#'   gaps are `span_invert(x)`.
 #' * `span_invert(x)`: the complement within the element's own extent, from
 #'   its first start to its last end: the gaps between its spans. An isolated
 #'   instant inside the extent splits nothing, while one at either end still
@@ -106,4 +127,11 @@
 #' span_union(spanset(t("09:00"), t("12:00")), spanset(t("12:00"), t("17:00")))
 #' # the complement of an instant is the whole time line
 #' span_complement(lunch)
+#' # what lies in one of two spans but not both keeps the ends where they cross
+#' span_symdiff(day, spanset(t("12:00"), t("18:00")))
+#' # the complement inside a window keeps the ends of x, even at the window's
+#' # edge; the difference does not, and the two agree once sifted
+#' morning <- spanset(t("09:00"), t("12:00"))
+#' span_complement(morning, within = day)
+#' span_setdiff(day, morning)
 NULL

@@ -5,7 +5,10 @@
 #  2. union, intersection and difference of two 250,000-element span-set
 #     vectors of 4 spans each, in both result forms (the verbs use the
 #     normal form), against the same element-wise operations of IRanges on
-#     CompressedIRangesList; then complement in both forms.
+#     CompressedIRangesList; then complement in both forms;
+#  3. the one-pass symmetric difference, complement within a window and hull
+#     of the same span sets, against the verbs they stand for composed and
+#     against IRanges.
 # Run with chronoset installed: R_LIBS=<lib> Rscript bench/setops.R
 # (IRanges' list intersection needs XVector as well: Debian's r-bioc-xvector.)
 
@@ -73,7 +76,14 @@ spansets <- function() {
 x <- spansets()
 y <- spansets()
 stopifnot(is(x$irl, "CompressedIRangesList"))
-op <- function(name, ...) do.call(cpp(name), c(unname(x$rec), unname(y$rec), list(...)))
+# The normal-form routines take each span set as one record, the others as
+# its three parts.
+takes_records <- function(f, n_ops, extra) length(formals(f)) == n_ops + extra
+op <- function(name, ...) {
+  f <- cpp(name)
+  ops <- if (takes_records(f, 2L, ...length())) list(x$rec, y$rec) else c(unname(x$rec), unname(y$rec))
+  do.call(f, c(ops, list(...)))
+}
 
 for (what in c("union", "intersect", "setdiff")) {
   secs <- switch(what,
@@ -91,8 +101,38 @@ for (what in c("union", "intersect", "setdiff")) {
        secs, names(secs)[1])
 }
 
-unary <- function(name) do.call(cpp(name), unname(x$rec))
+unary <- function(name) {
+  f <- cpp(name)
+  do.call(f, if (takes_records(f, 1L, 0L)) list(x$rec) else unname(x$rec))
+}
 secs <- median_seconds(unary("spanset_complement_cpp"), unary("spanset_complement_exact_cpp"))
 names(secs) <- c("chronoset complement", "chronoset complement (normal form)")
 show(sprintf("complement of a %s-element span-set vector, %d spans each", count(m), k), secs,
      names(secs)[1])
+
+# ---- 3. one pass against the composed verbs ------------------------------------------------
+pair <- function(name) cpp(name)(x$rec, y$rec)
+union_exact <- cpp("spanset_spanset_union_exact_cpp")
+setdiff_exact <- cpp("spanset_spanset_setdiff_exact_cpp")
+intersect_exact <- cpp("spanset_spanset_intersect_exact_cpp")
+complement_exact <- cpp("spanset_complement_exact_cpp")
+secs <- median_seconds(
+  pair("spanset_spanset_symdiff_cpp"),
+  union_exact(setdiff_exact(x$rec, y$rec), setdiff_exact(y$rec, x$rec)),
+  union(setdiff(x$irl, y$irl), setdiff(y$irl, x$irl))
+)
+names(secs) <- c("chronoset symdiff", "chronoset union of the two setdiffs",
+                 "IRanges union of the two setdiffs")
+show(sprintf("symmetric difference of two %s-element span-set vectors, %d spans each", count(m), k),
+     secs, names(secs)[1])
+
+secs <- median_seconds(
+  pair("spanset_spanset_complement_within_cpp"),
+  intersect_exact(complement_exact(x$rec), y$rec, "[]")
+)
+names(secs) <- c("chronoset complement within", "chronoset intersect of the complement")
+show(sprintf("complement within windows of %d spans, %s elements", k, count(m)), secs, names(secs)[1])
+
+secs <- median_seconds(cpp("spanset_hull_cpp")(x$rec), range(x$irl))
+names(secs) <- c("chronoset hull", "IRanges::range (CompressedIRangesList)")
+show(sprintf("hull of a %s-element span-set vector, %d spans each", count(m), k), secs, names(secs)[1])

@@ -29,7 +29,8 @@ read back out.
 
 \itemize{
 \item Set algebra, element by element: \code{\link[=span_union]{span_union()}}, \code{\link[=span_intersect]{span_intersect()}},
-\code{\link[=span_setdiff]{span_setdiff()}}, \code{\link[=span_complement]{span_complement()}}, \code{\link[=span_invert]{span_invert()}}, \code{\link[=span_sift]{span_sift()}};
+\code{\link[=span_setdiff]{span_setdiff()}}, \code{\link[=span_symdiff]{span_symdiff()}}, \code{\link[=span_complement]{span_complement()}} (also within a
+window), \code{\link[=span_invert]{span_invert()}}, \code{\link[=span_hull]{span_hull()}}, \code{\link[=span_sift]{span_sift()}};
 \link{set_semantics} sets out how they read spans and instants.
 \item Relations into logical vectors: \code{\link[=span_within]{span_within()}}, \code{\link[=span_overlaps]{span_overlaps()}}.
 \item Merging many elements into one: \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}.

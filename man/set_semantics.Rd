@@ -24,9 +24,9 @@ Within an element, spans are sorted by start, and each ends before the next
 starts: spans that overlap or touch are joined into one, and an instant is
 kept only where no other span covers it. Two elements cover the same time
 exactly when their normal forms are identical. \code{\link[=span_union]{span_union()}},
-\code{\link[=span_intersect]{span_intersect()}}, \code{\link[=span_setdiff]{span_setdiff()}}, \code{\link[=span_complement]{span_complement()}}, \code{\link[=span_invert]{span_invert()}},
-\code{\link[=span_sift]{span_sift()}}, \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}, \code{\link[=span_pad]{span_pad()}} and
-\code{\link[=span_filter]{span_filter()}} return normal form
+\code{\link[=span_intersect]{span_intersect()}}, \code{\link[=span_setdiff]{span_setdiff()}}, \code{\link[=span_symdiff]{span_symdiff()}}, \code{\link[=span_complement]{span_complement()}},
+\code{\link[=span_invert]{span_invert()}}, \code{\link[=span_hull]{span_hull()}}, \code{\link[=span_sift]{span_sift()}}, \code{\link[=span_squash]{span_squash()}},
+\code{\link[=span_squash_by]{span_squash_by()}}, \code{\link[=span_pad]{span_pad()}} and \code{\link[=span_filter]{span_filter()}} return normal form
 whatever form their input is in.
 }
 
@@ -42,12 +42,33 @@ minus \verb{[3, 4]} is \verb{[1, 3], [4, 10]}, but where \code{y} covers it up t
 its ends nothing of length 0 is left over, so \code{x} minus \code{x} is empty. An
 isolated instant of \code{x} stays unless it lies strictly inside a span of
 \code{y}, whatever else \code{x} holds; an instant of \code{y} removes nothing.
+\item \code{span_symdiff(x, y)}: the time covered by exactly one of them, which is
+\code{span_union(span_setdiff(x, y), span_setdiff(y, x))}. Each difference
+keeps the ends where the other operand cuts it, so the result is the
+closure of that time: \verb{[0, 10]} and \verb{[3, 4]} give \verb{[0, 3], [4, 10]},
+spans that only touch, \verb{[0, 5]} and \verb{[5, 10]}, give \verb{[0, 10]}, and equal
+spans give an empty element. An instant of either operand stays unless
+a span of the other strictly contains it, so an instant that both hold
+stays: neither difference removes it.
 \item \code{span_complement(x)}: the time \code{x} does not cover, with its ends: the
 gaps before, between and after the spans of \code{x}. Closed spans cannot
 leave out a single point, so an isolated instant has no complement of its
 own: the complement of an instant is the whole time line, and the
 complement of the complement is \code{x} without its isolated instants, which
 is \code{span_sift(x)}.
+\item \code{span_complement(x, within = w)}: the complement inside the window,
+\code{span_intersect(span_complement(x), w)}: \code{w} less the inside of the
+spans of \code{x}. The ends of \code{x}'s spans stay as in the complement, also
+where \code{x} covers the window up to one of them: the complement of
+\verb{[0, 10]} within \verb{[0, 10]} is the instants \code{0} and \code{10}, and within
+\verb{[0, 20]} it is \verb{[10, 20]} with the instant \code{0}. \code{span_setdiff(w, x)}
+leaves those instants out (\code{w} minus \code{w} is empty); the two agree on all
+time of positive length, so \code{\link[=span_sift]{span_sift()}} of either is the same. At an
+open end they differ the other way: the complement of a span from
+\code{-Inf} holds no instant at \code{-Inf}, while the difference keeps an instant
+of \code{w} there, as no span strictly contains it.
+\item \code{span_hull(x)}: one span from the first start to the last end; its
+gaps are \code{span_invert(x)}.
 \item \code{span_invert(x)}: the complement within the element's own extent, from
 its first start to its last end: the gaps between its spans. An isolated
 instant inside the extent splits nothing, while one at either end still
@@ -125,4 +146,11 @@ span_setdiff(day, lunch)
 span_union(spanset(t("09:00"), t("12:00")), spanset(t("12:00"), t("17:00")))
 # the complement of an instant is the whole time line
 span_complement(lunch)
+# what lies in one of two spans but not both keeps the ends where they cross
+span_symdiff(day, spanset(t("12:00"), t("18:00")))
+# the complement inside a window keeps the ends of x, even at the window's
+# edge; the difference does not, and the two agree once sifted
+morning <- spanset(t("09:00"), t("12:00"))
+span_complement(morning, within = day)
+span_setdiff(day, morning)
 }

@@ -6,7 +6,7 @@
 \alias{span_sift}
 \title{Complement, gaps and instants}
 \usage{
-span_complement(x)
+span_complement(x, within = NULL)
 
 span_invert(x, on_hole = "hole")
 
@@ -16,18 +16,25 @@ span_sift(x)
 \item{x}{A span set (\code{\link[=spanset]{spanset()}}) or an interval vector (lubridate
 \code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
+\item{within}{\code{NULL} (the default) for the whole time line, or the window
+of each element: a span set or an interval vector, recycled against \code{x}
+(equal sizes, or one of them 1). A missing window gives a missing
+element, an empty one an empty element. The result takes the time zone
+of \code{x}, or of \code{within} when \code{x} is in local time.}
+
 \item{on_hole}{What \code{span_invert()} makes of an empty element: \code{"hole"}
 (the default) keeps it empty, \code{"inf"} turns it into the whole time line,
 \code{"na"} into a missing element. Interval elements are never empty.}
 }
 \value{
-A span-set vector of the size of \code{x}, in its time zone, each
-element in normal form.
+A span-set vector of the size of \code{x} (with \code{within}, the common
+size of the two), in its time zone, each element in normal form.
 }
 \description{
 \code{span_complement()} gives, for each element, the parts of the whole time
 line (from \code{-Inf} to \code{Inf}) that it does not cover; the ends of its spans
-stay in the result. \code{span_invert()} gives the gaps between consecutive
+stay in the result. With \code{within}, it gives the parts of the window that
+the element does not cover. \code{span_invert()} gives the gaps between consecutive
 spans of each element: its complement within its own extent, so an element
 of one span has no gaps. \code{span_sift()} drops isolated instants (spans whose
 start equals their end, not on the edge of another span).
@@ -39,6 +46,14 @@ cannot leave out a single point, so an isolated instant has no effect on
 the complement (the complement of an instant is the whole time line) and
 splits no gap of \code{span_invert()}. Missing elements stay missing. An element
 left without spans is empty.
+
+\code{span_complement(x, within = w)} is \code{span_intersect(span_complement(x), w)},
+computed in one pass. As in the complement, the ends of \code{x}'s spans stay,
+also where \code{x} covers the window up to one of its ends: the complement of
+\verb{[09:00, 17:00]} within \verb{[09:00, 17:00]} is the two instants at 09:00 and
+17:00. \code{span_setdiff(w, x)} leaves such instants out (and differs at an
+open end too, see \link{set_semantics}); \code{span_sift()} of either drops every
+isolated instant, after which the two agree.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -47,6 +62,9 @@ x <- c(day, as_spanset(t("12:00")), NA)
 x
 
 span_complement(x)
+# inside working hours only
+hours <- spanset(t("08:00"), t("18:00"))
+span_complement(x, within = hours)
 span_invert(x)
 # the instant has no gaps, and sifting leaves it empty
 span_invert(span_sift(x), on_hole = "inf")

@@ -4,24 +4,27 @@
 \alias{span_union}
 \alias{span_intersect}
 \alias{span_setdiff}
-\title{Union, intersection and difference of span sets}
+\alias{span_symdiff}
+\title{Union, intersection and differences of span sets}
 \usage{
 span_union(x, y)
 
 span_intersect(x, y, bounds = "[]")
 
 span_setdiff(x, y)
+
+span_symdiff(x, y)
 }
 \arguments{
 \item{x, y}{Span sets (\code{\link[=spanset]{spanset()}}) or interval vectors (lubridate
 \code{Interval} or ivs; see \code{\link[=spanset]{spanset()}}).}
 
-\item{bounds}{\code{span_intersect()} only (\code{span_union()} and \code{span_setdiff()}
-take no \code{bounds}): how spans meet. \code{"[]"} (the default) treats spans as
+\item{bounds}{\code{span_intersect()} only (\code{span_union()}, \code{span_setdiff()}
+and \code{span_symdiff()} take no \code{bounds}): how spans meet. \code{"[]"} (the default) treats spans as
 closed, so two spans that only touch intersect in an instant and
 instants inside or on the edge of the other operand are kept; \code{"()"}
 treats them as open, so only overlaps of positive length are kept. For
-the other two, \code{\link[=span_sift]{span_sift()}} of the result drops its isolated instants.}
+the others, \code{\link[=span_sift]{span_sift()}} of the result drops its isolated instants.}
 }
 \value{
 A span-set vector of the common size of \code{x} and \code{y}, each element
@@ -29,8 +32,9 @@ in normal form.
 }
 \description{
 Element by element, \code{span_union()} gives the time covered by either
-operand, \code{span_intersect()} the time covered by both, and \code{span_setdiff()}
-the time of \code{x} outside \code{y}.
+operand, \code{span_intersect()} the time covered by both, \code{span_setdiff()}
+the time of \code{x} outside \code{y}, and \code{span_symdiff()} the time covered by
+exactly one of them.
 }
 \details{
 Both operands may be span sets or interval vectors (lubridate or ivs), in any
@@ -46,8 +50,13 @@ or touch joined and an instant kept only where no span covers it.
 \code{span_setdiff()} removes only the inside of each span of \code{y}: the ends of
 \code{y}'s spans stay in the result, so \verb{[1, 10]} minus \verb{[3, 4]} is
 \verb{[1, 3], [4, 10]}, and an instant of \code{x} stays unless it lies strictly
-inside a span of \code{y}. \link{set_semantics} sets out what each verb does with
-ends and instants, and what open bounds change.
+inside a span of \code{y}. \code{span_symdiff(x, y)} is
+\code{span_union(span_setdiff(x, y), span_setdiff(y, x))}, computed in one pass:
+it keeps the ends where the two operands meet, so spans that only touch
+come out joined, and an instant stays unless a span of the other operand
+strictly contains it (an instant both hold stays as well).
+\link{set_semantics} sets out what each verb does with ends and instants, and
+what open bounds change.
 }
 \examples{
 t <- function(hm) as.POSIXct(paste("2024-03-04", hm), tz = "UTC")
@@ -60,6 +69,10 @@ span_intersect(x, y)
 span_intersect(x, spanset(t("12:00"), t("13:00")))
 span_intersect(x, spanset(t("12:00"), t("13:00")), bounds = "()")
 span_setdiff(x, y)
+# the time of exactly one of them; ends where they meet stay
+span_symdiff(x, y)
+# spans that only touch are each the other's difference, so they join
+span_symdiff(spanset(t("09:00"), t("12:00")), spanset(t("12:00"), t("13:00")))
 }
 \seealso{
 \link{set_semantics} for the set semantics of every verb.

@@ -1730,6 +1730,123 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_hull_cpp
+Rcpp::List spanset_hull_cpp(chronoset::SpansetArg x);
+RcppExport SEXP _chronoset_spanset_hull_cpp(SEXP xSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_hull_cpp(x));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_hull_cpp
+Rcpp::List intvl_hull_cpp(chronoset::Doubles start, chronoset::Doubles span);
+RcppExport SEXP _chronoset_intvl_hull_cpp(SEXP startSEXP, SEXP spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type start(startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type span(spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_hull_cpp(start, span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_symdiff_cpp
+Rcpp::List spanset_spanset_symdiff_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_spanset_spanset_symdiff_cpp(SEXP xSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_symdiff_cpp(x, y));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_symdiff_cpp
+Rcpp::List spanset_intvl_symdiff_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_symdiff_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_symdiff_cpp(x, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_symdiff_cpp
+Rcpp::List intvl_spanset_symdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_intvl_spanset_symdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_symdiff_cpp(x_start, x_span, y));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_symdiff_cpp
+Rcpp::List intvl_intvl_symdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_intvl_intvl_symdiff_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_symdiff_cpp(x_start, x_span, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_spanset_complement_within_cpp
+Rcpp::List spanset_spanset_complement_within_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_spanset_spanset_complement_within_cpp(SEXP xSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_spanset_complement_within_cpp(x, y));
+    return rcpp_result_gen;
+END_RCPP
+}
+// spanset_intvl_complement_within_cpp
+Rcpp::List spanset_intvl_complement_within_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_spanset_intvl_complement_within_cpp(SEXP xSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x(xSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_intvl_complement_within_cpp(x, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_spanset_complement_within_cpp
+Rcpp::List intvl_spanset_complement_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::SpansetArg y);
+RcppExport SEXP _chronoset_intvl_spanset_complement_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_spanset_complement_within_cpp(x_start, x_span, y));
+    return rcpp_result_gen;
+END_RCPP
+}
+// intvl_intvl_complement_within_cpp
+Rcpp::List intvl_intvl_complement_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span, chronoset::Doubles y_start, chronoset::Doubles y_span);
+RcppExport SEXP _chronoset_intvl_intvl_complement_within_cpp(SEXP x_startSEXP, SEXP x_spanSEXP, SEXP y_startSEXP, SEXP y_spanSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_start(x_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type x_span(x_spanSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_start(y_startSEXP);
+    Rcpp::traits::input_parameter< chronoset::Doubles >::type y_span(y_spanSEXP);
+    rcpp_result_gen = Rcpp::wrap(intvl_intvl_complement_within_cpp(x_start, x_span, y_start, y_span));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_shift_cpp
 Rcpp::List spanset_shift_cpp(chronoset::SpansetArg x, chronoset::Doubles by);
 RcppExport SEXP _chronoset_spanset_shift_cpp(SEXP xSEXP, SEXP bySEXP) {
@@ -2252,6 +2369,16 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_complement_exact_cpp", (DL_FUNC) &_chronoset_spanset_complement_exact_cpp, 1},
     {"_chronoset_spanset_invert_exact_cpp", (DL_FUNC) &_chronoset_spanset_invert_exact_cpp, 2},
     {"_chronoset_spanset_sift_exact_cpp", (DL_FUNC) &_chronoset_spanset_sift_exact_cpp, 1},
+    {"_chronoset_spanset_hull_cpp", (DL_FUNC) &_chronoset_spanset_hull_cpp, 1},
+    {"_chronoset_intvl_hull_cpp", (DL_FUNC) &_chronoset_intvl_hull_cpp, 2},
+    {"_chronoset_spanset_spanset_symdiff_cpp", (DL_FUNC) &_chronoset_spanset_spanset_symdiff_cpp, 2},
+    {"_chronoset_spanset_intvl_symdiff_cpp", (DL_FUNC) &_chronoset_spanset_intvl_symdiff_cpp, 3},
+    {"_chronoset_intvl_spanset_symdiff_cpp", (DL_FUNC) &_chronoset_intvl_spanset_symdiff_cpp, 3},
+    {"_chronoset_intvl_intvl_symdiff_cpp", (DL_FUNC) &_chronoset_intvl_intvl_symdiff_cpp, 4},
+    {"_chronoset_spanset_spanset_complement_within_cpp", (DL_FUNC) &_chronoset_spanset_spanset_complement_within_cpp, 2},
+    {"_chronoset_spanset_intvl_complement_within_cpp", (DL_FUNC) &_chronoset_spanset_intvl_complement_within_cpp, 3},
+    {"_chronoset_intvl_spanset_complement_within_cpp", (DL_FUNC) &_chronoset_intvl_spanset_complement_within_cpp, 3},
+    {"_chronoset_intvl_intvl_complement_within_cpp", (DL_FUNC) &_chronoset_intvl_intvl_complement_within_cpp, 4},
     {"_chronoset_spanset_shift_cpp", (DL_FUNC) &_chronoset_spanset_shift_cpp, 2},
     {"_chronoset_intvl_shift_cpp", (DL_FUNC) &_chronoset_intvl_shift_cpp, 3},
     {"_chronoset_spanset_squash_rule_cpp", (DL_FUNC) &_chronoset_spanset_squash_rule_cpp, 4},

@@ -373,3 +373,89 @@ Rcpp::List spanset_sift_exact_cpp(chronoset::SpansetArg x) {
     return modify_elements(SpansetVectorView(x, kSpanset), Sift<Form::normal>{});
   }));
 }
+
+// ---- hull, symmetric difference, complement within a window -----------------------------
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_hull_cpp(chronoset::SpansetArg x) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return modify_elements(SpansetVectorView(x, kSpanset), Hull{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_hull_cpp(chronoset::Doubles start, chronoset::Doubles span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return modify_elements(IntvlVectorView(start, span, kIntvl), Hull{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_symdiff_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX), SpansetVectorView(y, kSpansetY), Symdiff{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_intvl_symdiff_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
+                                     chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX), IntvlVectorView(y_start, y_span, kIntvlY),
+                            Symdiff{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_spanset_symdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                     chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX), SpansetVectorView(y, kSpansetY),
+                            Symdiff{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_intvl_symdiff_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                   chronoset::Doubles y_start, chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), Symdiff{});
+  }));
+}
+
+// The window is the second operand.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_spanset_complement_within_cpp(chronoset::SpansetArg x, chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX), SpansetVectorView(y, kSpansetY),
+                            ComplementWithin{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List spanset_intvl_complement_within_cpp(chronoset::SpansetArg x, chronoset::Doubles y_start,
+                                               chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(SpansetVectorView(x, kSpansetX), IntvlVectorView(y_start, y_span, kIntvlY),
+                            ComplementWithin{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_spanset_complement_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                               chronoset::SpansetArg y) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX), SpansetVectorView(y, kSpansetY),
+                            ComplementWithin{});
+  }));
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::List intvl_intvl_complement_within_cpp(chronoset::Doubles x_start, chronoset::Doubles x_span,
+                                             chronoset::Doubles y_start, chronoset::Doubles y_span) {
+  return Rcpp::List(guarded_compact([&]() -> SEXP {
+    return operate_pairwise(IntvlVectorView(x_start, x_span, kIntvlX),
+                            IntvlVectorView(y_start, y_span, kIntvlY), ComplementWithin{});
+  }));
+}

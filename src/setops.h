@@ -371,6 +371,115 @@ struct Setdiff {
   }
 };
 
+// The time covered by exactly one side, as the union of the two differences
+// reads it: each difference keeps the ends of the spans that cut it, so the
+// result is the closure of the time inside exactly one side, and an isolated
+// instant of either side stays unless a span of the other strictly contains
+// it (an instant both sides hold stays too: neither difference removes it).
+// Two spans that touch cover each side's own time, so they come out joined.
+//
+// One sweep over the ends of both sides' pieces: between two neighbouring
+// ends each side is either inside a piece of positive length or not, and the
+// stretch is kept when exactly one of them is. Normal form only, since only
+// the verb uses it.
+struct Symdiff {
+  // One side's walk: its current piece, and whether the sweep has passed
+  // that piece's start. The sweep's position only ever grows, since every
+  // step moves some side to a later end or to a piece that starts later.
+  struct Side {
+    Pieces p;
+    bool more;
+    bool inside = false;
+
+    template <class E>
+    explicit Side(const E& e) : p(e), more(p.next()) {}
+
+    double at() const { return inside ? p.end : p.start; }
+    bool instant_at(double t) const { return more && !inside && p.start == t && p.start == p.end; }
+    // Strictly inside a piece: entered at an earlier step, ending later.
+    bool holds_inside(double t) const { return more && inside && p.end > t; }
+
+    void step() {
+      if (inside || p.start == p.end) {
+        more = p.next();
+        inside = false;
+      } else {
+        inside = true;
+      }
+    }
+  };
+
+  template <class XE, class YE>
+  void operator()(const XE& x, const YE& y, SpansetBuffer& out) const {
+    Side a(x), b(y);
+    double last = 0;  // read only once a side is inside, after its start
+    while (a.more || b.more) {
+      const double t = !a.more ? b.at() : !b.more ? a.at() : std::min(a.at(), b.at());
+      if (a.inside != b.inside) out.join_span(last, t);
+      // Instants are judged against the other side as it stood before t:
+      // a piece that starts or ends at t does not hold t inside.
+      if ((a.instant_at(t) && !b.holds_inside(t)) || (b.instant_at(t) && !a.holds_inside(t))) {
+        out.join_span(t, t);
+      }
+      if (a.more && a.at() == t) a.step();
+      if (b.more && b.at() == t) b.step();
+      last = t;
+    }
+    out.finish_element();
+  }
+};
+
+// The complement of x inside the window w, as the closed intersection of the
+// complement with the window reads it: w minus the inside of x's pieces of
+// positive length. The complement keeps the ends of x's spans, so where a
+// span of x starts or ends inside or on the edge of the window, that end
+// stays, as an instant where x covers the window on both of its sides. An
+// open end of x (-Inf or Inf) is no end the complement holds. Isolated
+// instants of x remove nothing.
+struct ComplementWithin {
+  template <class XE, class WE>
+  void operator()(const XE& x, const WE& w, SpansetBuffer& out) const {
+    Pieces xp(x);
+    bool more_x = next_span(xp);
+    for (Pieces wp(w); wp.next();) {
+      const double s = wp.start, e = wp.end;
+      while (more_x && xp.end < s) more_x = next_span(xp);
+      if (s == e) {
+        if (!(more_x && holds(xp, s))) out.join_span(s, s);
+        continue;
+      }
+      double from = s;
+      bool left = true;  // whether [from, e] still belongs to the result
+      while (more_x && xp.start <= e) {
+        if (xp.start >= from && xp.start != R_NegInf) out.join_span(from, xp.start);
+        if (xp.end == R_PosInf || xp.end > e) {
+          // The piece may reach into the next window piece too: keep it.
+          left = false;
+          break;
+        }
+        if (xp.end > from) from = xp.end;
+        more_x = next_span(xp);
+      }
+      if (left) out.join_span(from, e);
+    }
+    out.finish_element();
+  }
+
+  // Pieces of positive length only: the complement passes instants over.
+  static bool next_span(Pieces& p) {
+    while (p.next()) {
+      if (p.start != p.end) return true;
+    }
+    return false;
+  }
+
+  // t lies where the complement does not reach: strictly inside the piece,
+  // or at an open end of it.
+  static bool holds(const Pieces& p, double t) {
+    return (p.start < t || p.start == R_NegInf) && (t < p.end || p.end == R_PosInf);
+  }
+};
+
 // ---- unary operations ---------------------------------------------------------
 
 // Everything on the time line the element does not cover; its span ends stay
@@ -521,6 +630,23 @@ struct Sift {
     } else {
       out.add_empty_element();
     }
+  }
+};
+
+// One span from the element's first start to its last end. Spans are sorted
+// by start, so the first start is the least; the ends are searched, since a
+// record that is sorted by start alone may hold a span inside another.
+struct Hull {
+  void operator()(const ScalarView& v, SpansetBuffer& out) const { out.add_scalar_element(v.start, v.end); }
+
+  void operator()(const SetView& v, SpansetBuffer& out) const {
+    if (v.size == 0) {
+      out.add_empty_element();
+      return;
+    }
+    double end = v.ends[0];
+    for (int j = 1; j < v.size; ++j) end = std::max(end, v.ends[j]);
+    out.add_scalar_element(v.starts[0], end);
   }
 };
 

@@ -7,7 +7,7 @@
 # (TZ is set for the check below: loading lubridate without one asks
 # timedatectl, which warns on machines without systemd.)
 set -euo pipefail
-debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock r-cran-bit64 r-cran-blob r-cran-hms r-cran-plogr r-cran-withr r-cran-timedate pandoc qpdf postgresql libpq-dev"
+debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock r-cran-bit64 r-cran-blob r-cran-hms r-cran-plogr r-cran-withr r-cran-timedate r-bioc-iranges pandoc qpdf postgresql libpq-dev"
 pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench', 'timechange', 'knitr', 'rmarkdown', 'ggplot2', 'data.table', 'clock', 'withr', 'timeDate', 'DBI', 'RPostgres')"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=""

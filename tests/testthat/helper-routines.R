@@ -49,8 +49,11 @@ routine_kinds <- local({
     with_str(pair("intersect_exact")[1:3]), pair("union_exact")[1:3], pair("setdiff_exact")[1:3],
     list(
       spanset_complement_exact_cpp = "ss", spanset_sift_exact_cpp = "ss",
-      spanset_invert_exact_cpp = c("ss", "str")
+      spanset_invert_exact_cpp = c("ss", "str"),
+      spanset_hull_cpp = "ss", intvl_hull_cpp = "iv"
     ),
+    # these return normal form for every pairing, intervals alone too
+    pair("symdiff"), pair("complement_within"),
     with_str(pair("within")),
     list(point_spanset_within_cpp = c("pt", "ss", "str"), point_intvl_within_cpp = c("pt", "iv", "str")),
     with_str(pair("overlaps")),

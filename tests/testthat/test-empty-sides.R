@@ -76,6 +76,7 @@ unary <- list(
   span_invert_na = list(f = function(x) span_invert(x, on_hole = "na"), na = na_el, hole = na_el, span = hole,
                         ptype = one[0]),
   span_sift = list(f = span_sift, na = na_el, hole = hole, span = one, ptype = one[0]),
+  span_hull = list(f = span_hull, na = na_el, hole = hole, span = one, ptype = one[0]),
   span_pad = list(f = function(x) span_pad(x, 60, 120), na = na_el, hole = hole,
                   span = spanset(t0 - 60, t0 + 3720), ptype = one[0]),
   span_filter = list(f = function(x) span_filter(x, min_length = 7200), na = na_el, hole = hole, span = hole,
@@ -266,6 +267,15 @@ binary <- list(
                         rule = function(a, b) if (a == "na" || b == "na") na_el else if (a == "span" && b == "span") one else hole),
   span_setdiff = list(f = span_setdiff, kinds = c("ss", "ss"), ptype = one[0],
                       rule = function(a, b) if (a == "na" || b == "na") na_el else if (a == "span" && b == "hole") one else hole),
+  span_symdiff = list(f = span_symdiff, kinds = c("ss", "ss"), ptype = one[0],
+                      rule = function(a, b) if (a == "na" || b == "na") na_el else if ((a == "span") != (b == "span")) one else hole),
+  # a span within itself leaves its two ends, as the complement keeps them
+  span_complement_within = list(f = function(x, y) span_complement(x, within = y), kinds = c("ss", "ss"),
+                                ptype = one[0],
+                                rule = function(a, b) {
+                                  if (a == "na" || b == "na") na_el else if (b == "hole") hole else
+                                    if (a == "hole") one else span_union(spanset(t0, t0), spanset(t0 + 3600, t0 + 3600))
+                                }),
   span_within = list(f = span_within, kinds = c("ss", "ss"), ptype = logical(),
                      rule = function(a, b) if (a == "na" || b == "na") NA else a == "span" && b == "span"),
   span_within_pt = list(f = span_within, kinds = c("pt", "ss"), ptype = logical(),
