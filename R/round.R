@@ -15,14 +15,22 @@ round_kinds <- c("spanset", "intvl", "point")
 #'   boundary at or after it.
 #' * `"in"`: the start goes to the boundary at or after it, the end to the
 #'   boundary at or before it.
-#' * `"nearest"`: each end goes to the nearer of the boundaries around it;
-#'   an end halfway between two goes to the later one.
+#' * `"nearest"`: each end goes to the nearer of the boundaries around it in
+#'   elapsed time (the middle of a 23-hour day lies 11 hours 30 minutes
+#'   after its start); an end halfway between two goes to the later one.
 #'
 #' A time on a boundary stays where it is in every direction. The ends
 #' agree with lubridate's `floor_date()` (rounding down),
 #' `ceiling_date(change_on_boundary = FALSE)` (rounding up, its default for
-#' date-times) and `round_date()` (nearest, halfway going up), within the
-#' rules for clock changes below.
+#' date-times) and `round_date()` (nearest, halfway going up), with three
+#' exceptions, where lubridate's ceiling passes over a boundary that its own
+#' `floor_date()` gives: a time in the hour the clocks repeat, which rounds up
+#' to the second showing of a boundary here, not to one after the repeated
+#' stretch; the moment the clocks resume after a skipped boundary, which is a
+#' boundary here and stays; and counts that do not divide their unit (see
+#' below), whose last step ends with the hour or minute here. `round_date()`
+#' follows its ceiling in those places; releases of lubridate before 1.9.5
+#' also measure halfway on the clock rather than in elapsed time.
 #'
 #' Boundaries are those of [span_by_period()]: they follow the local clock in
 #' `tzone`, so a day lasts 23, 24 or 25 hours. A day, week or month whose
@@ -49,8 +57,8 @@ round_kinds <- c("spanset", "intvl", "point")
 #' stay missing, and ends at `-Inf` or `Inf` stay where they are.
 #'
 #' Date-time points take part as instants: under `"out"` each becomes the
-#' unit that holds it (an instant if on a boundary), under `"in"` it is
-#' dropped unless it lies on a boundary.
+#' unit that holds it (an instant if on a boundary), under `"in"` an empty
+#' element unless it lies on a boundary.
 #'
 #' @param x A span set ([spanset()]), an interval vector (lubridate `Interval`
 #'   or ivs) or a date-time vector (`POSIXct`, `POSIXlt` or `Date`) of points;

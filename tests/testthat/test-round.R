@@ -65,8 +65,12 @@ test_that("ends agree with lubridate's floor_date(), ceiling_date() and round_da
       lc <- as.double(lubridate::ceiling_date(x, unit, week_start = ws))
       same <- lc == up
       expect_true(all(up[!same] < lc[!same] | lc[!same] < as.double(x)[!same]), label = label)
-      lr <- as.double(lubridate::round_date(x, unit, week_start = ws))
-      expect_identical(as.double(nr$start)[same], lr[same], label = paste(label, "round_date"))
+      # Releases before 1.9.5 (Debian 12 has 1.9.2) measure halfway on the
+      # clock, so a 23-hour day turns at 12:00, not 11.5 hours in.
+      if (utils::packageVersion("lubridate") >= "1.9.5") {
+        lr <- as.double(lubridate::round_date(x, unit, week_start = ws))
+        expect_identical(as.double(nr$start)[same], lr[same], label = paste(label, "round_date"))
+      }
     }
   }
 })
