@@ -83,7 +83,10 @@ SEXP round_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods
                 Direction dir) {
   const R_xlen_t n = x.length();
   SpansetBuffer out(n, 8);
-  Boundaries<Periods> bounds(zone, periods);
+  // Starts and ends each keep their own last period: sorted spans' starts
+  // mostly share one, and so do their ends, while a start and its end lie
+  // apart.
+  Boundaries<Periods> at_start(zone, periods), at_end(zone, periods);
   const double lo = kFirstDay * kDay, hi = (kLastDay + 1) * kDay;
   for (R_xlen_t i = 0; i < n; ++i) {
     const SetView e = x.element(i);
@@ -96,11 +99,11 @@ SEXP round_impl(const SpansetVectorView& x, const ZoneTable& zone, const Periods
       double s = q.start, en = q.end;
       if (std::isfinite(s)) {
         if (s < lo || s >= hi) stop_period_out_of_range(i, s);
-        s = dir.start(bounds, s);
+        s = dir.start(at_start, s);
       }
       if (std::isfinite(en)) {
         if (en < lo || en >= hi) stop_period_out_of_range(i, en);
-        en = dir.end(bounds, en);
+        en = dir.end(at_end, en);
       }
       if (s > en) continue;
       out.join_span(s, en);
