@@ -381,6 +381,10 @@ point_filter_cpp <- function(x, min_length, max_length) {
     .Call(`_chronoset_point_filter_cpp`, x, min_length, max_length)
 }
 
+spanset_round_cpp <- function(x_rec, tzone, unit, step, direction, week_start) {
+    .Call(`_chronoset_spanset_round_cpp`, x_rec, tzone, unit, step, direction, week_start)
+}
+
 spanset_spanset_union_cpp <- function(x_size, x_starts, x_ends, y_size, y_starts, y_ends) {
     .Call(`_chronoset_spanset_spanset_union_cpp`, x_size, x_starts, x_ends, y_size, y_starts, y_ends)
 }

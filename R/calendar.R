@@ -294,12 +294,7 @@ span_by_period <- function(x, unit = "day", tzone = NULL, week_start = 1) {
   o <- operand(x, "x", set_kinds, call)
   u <- period_unit(unit, call)
   check_tzone_arg(tzone, call)
-  if (!(is.numeric(week_start) && length(week_start) == 1L && !is.na(week_start) &&
-        week_start %in% 1:7)) {
-    abort_arg(sprintf("`week_start` must be a weekday number from 1 (Monday) to 7 (Sunday), not %s.",
-                      if (is.numeric(week_start) && length(week_start) == 1L) format(week_start) else describe(week_start)),
-              call)
-  }
+  check_week_start(week_start, call)
   if (is.null(tzone)) tzone <- o$tzone
   a <- o$args
   if (o$kind == "intvl") a <- list(rec = as_spanset_intvl_rec_cpp(a$start, a$span))
@@ -314,9 +309,21 @@ span_by_period <- function(x, unit = "day", tzone = NULL, week_start = 1) {
   structure(res, class = "data.frame", row.names = .set_row_names(length(res$key)))
 }
 
+check_week_start <- function(week_start, call) {
+  if (!(is.numeric(week_start) && length(week_start) == 1L && !is.na(week_start) &&
+        week_start %in% 1:7)) {
+    abort_arg(sprintf("`week_start` must be a weekday number from 1 (Monday) to 7 (Sunday), not %s.",
+                      if (is.numeric(week_start) && length(week_start) == 1L) format(week_start) else describe(week_start)),
+              call)
+  }
+  invisible(week_start)
+}
+
 # A unit as the routine reads it: a kind and, for sub-day periods and
-# months, a step (seconds or months).
-period_unit <- function(unit, call) {
+# months, a step (seconds or months). `seconds` also admits seconds and
+# minutes on their own and numbers of seconds, which rounding can use but
+# cutting into periods has no call for.
+period_unit <- function(unit, call, seconds = FALSE) {
   check_string(unit, "unit", call)
   u <- tolower(trimws(unit))
   named <- list(
@@ -327,18 +334,31 @@ period_unit <- function(unit, call) {
     quarter = c("month", 3), quarters = c("month", 3),
     year = c("month", 12), years = c("month", 12)
   )
+  if (seconds) {
+    named <- c(named, list(
+      sec = c("seconds", 1), secs = c("seconds", 1), second = c("seconds", 1), seconds = c("seconds", 1),
+      min = c("seconds", 60), mins = c("seconds", 60), minute = c("seconds", 60), minutes = c("seconds", 60)
+    ))
+  }
   if (u %in% names(named)) {
     v <- named[[u]]
     return(list(kind = v[[1]], step = as.double(v[[2]])))
   }
-  m <- regmatches(u, regexec("^([0-9]+) *(min|mins|minute|minutes|hour|hours)$", u))[[1]]
-  if (length(m) == 3L) {
+  counted <- c("min", "mins", "minute", "minutes", "hour", "hours",
+               if (seconds) c("sec", "secs", "second", "seconds"))
+  m <- regmatches(u, regexec("^([0-9]+) *([a-z]+)$", u))[[1]]
+  if (length(m) == 3L && m[[3]] %in% counted) {
     k <- as.double(m[[2]])
-    secs <- k * if (startsWith(m[[3]], "min")) 60 else 3600
-    if (k >= 1 && secs <= 86400) return(list(kind = "seconds", step = secs))
+    per <- if (startsWith(m[[3]], "min")) 60 else if (startsWith(m[[3]], "sec")) 1 else 3600
+    secs <- k * per
+    if (k >= 1 && secs <= 86400 && secs >= if (seconds) 1 else 60) {
+      return(list(kind = "seconds", step = secs))
+    }
   }
+  finer <- if (seconds) "seconds, minutes" else "minutes"
+  named_units <- if (seconds) '"second", "minute", "hour"' else '"hour"'
   abort_arg(sprintf(
-    paste0('`unit` must be "hour", "day", "week", "month", "quarter", "year" or a number of ',
-           'minutes or hours of at most a day such as "15 mins" or "6 hours", not "%s".'),
-    unit), call)
+    paste0('`unit` must be %s, "day", "week", "month", "quarter", "year" or a number of ',
+           '%s or hours of at most a day such as "15 mins" or "6 hours", not "%s".'),
+    named_units, finer, unit), call)
 }

@@ -26,7 +26,7 @@
 #' * Merging many elements into one: [span_squash()], [span_squash_by()].
 #' * Moving in time: [span_shift()].
 #' * Padding spans and keeping those of a given length: [span_pad()],
-#'   [span_filter()].
+#'   [span_filter()]; rounding their ends to local units: [span_round()].
 #' * Pictures: [plot()][plot.chronoset_spanset] and `autoplot()` draw a
 #'   timeline.
 #' * Joins between whole vectors: [span_locate_overlaps()],

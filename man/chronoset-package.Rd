@@ -36,7 +36,7 @@ window), \code{\link[=span_invert]{span_invert()}}, \code{\link[=span_hull]{span
 \item Merging many elements into one: \code{\link[=span_squash]{span_squash()}}, \code{\link[=span_squash_by]{span_squash_by()}}.
 \item Moving in time: \code{\link[=span_shift]{span_shift()}}.
 \item Padding spans and keeping those of a given length: \code{\link[=span_pad]{span_pad()}},
-\code{\link[=span_filter]{span_filter()}}.
+\code{\link[=span_filter]{span_filter()}}; rounding their ends to local units: \code{\link[=span_round]{span_round()}}.
 \item Pictures: \link[=plot.chronoset_spanset]{plot()} and \code{autoplot()} draw a
 timeline.
 \item Joins between whole vectors: \code{\link[=span_locate_overlaps]{span_locate_overlaps()}},

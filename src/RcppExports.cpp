@@ -1274,6 +1274,21 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// spanset_round_cpp
+Rcpp::List spanset_round_cpp(chronoset::SpansetArg x_rec, chronoset::StringArg tzone, chronoset::StringArg unit, double step, chronoset::StringArg direction, int week_start);
+RcppExport SEXP _chronoset_spanset_round_cpp(SEXP x_recSEXP, SEXP tzoneSEXP, SEXP unitSEXP, SEXP stepSEXP, SEXP directionSEXP, SEXP week_startSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< chronoset::SpansetArg >::type x_rec(x_recSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type tzone(tzoneSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type unit(unitSEXP);
+    Rcpp::traits::input_parameter< double >::type step(stepSEXP);
+    Rcpp::traits::input_parameter< chronoset::StringArg >::type direction(directionSEXP);
+    Rcpp::traits::input_parameter< int >::type week_start(week_startSEXP);
+    rcpp_result_gen = Rcpp::wrap(spanset_round_cpp(x_rec, tzone, unit, step, direction, week_start));
+    return rcpp_result_gen;
+END_RCPP
+}
 // spanset_spanset_union_cpp
 Rcpp::List spanset_spanset_union_cpp(chronoset::Integers x_size, chronoset::ListArg x_starts, chronoset::ListArg x_ends, chronoset::Integers y_size, chronoset::ListArg y_starts, chronoset::ListArg y_ends);
 RcppExport SEXP _chronoset_spanset_spanset_union_cpp(SEXP x_sizeSEXP, SEXP x_startsSEXP, SEXP x_endsSEXP, SEXP y_sizeSEXP, SEXP y_startsSEXP, SEXP y_endsSEXP) {
@@ -2333,6 +2348,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_chronoset_spanset_filter_cpp", (DL_FUNC) &_chronoset_spanset_filter_cpp, 3},
     {"_chronoset_intvl_filter_cpp", (DL_FUNC) &_chronoset_intvl_filter_cpp, 4},
     {"_chronoset_point_filter_cpp", (DL_FUNC) &_chronoset_point_filter_cpp, 3},
+    {"_chronoset_spanset_round_cpp", (DL_FUNC) &_chronoset_spanset_round_cpp, 6},
     {"_chronoset_spanset_spanset_union_cpp", (DL_FUNC) &_chronoset_spanset_spanset_union_cpp, 6},
     {"_chronoset_spanset_intvl_union_cpp", (DL_FUNC) &_chronoset_spanset_intvl_union_cpp, 5},
     {"_chronoset_intvl_spanset_union_cpp", (DL_FUNC) &_chronoset_intvl_spanset_union_cpp, 5},

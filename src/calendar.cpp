@@ -552,26 +552,7 @@ bool cut_periods(const SpansetVectorView& x, const ZoneTable& zone, const Period
           P = Ps;
           Pn = Pns;
         } else {
-          // The period that holds s: the one its local time names, moved
-          // to the one whose boundaries (as resolved) bracket it.
-          if constexpr (utc_walk) {
-            B = periods.floor_sys(zone, s, kl);
-            P = B;
-            Pn = next_of(B);
-          } else {
-            B = periods.floor(zone.to_local(s, kl));
-            P = sys(B);
-            while (P > s) {
-              B = periods.floor(B - 1);
-              P = sys(B);
-            }
-            Pn = sys(periods.next(B));
-            while (Pn <= s) {
-              B = periods.next(B);
-              P = Pn;
-              Pn = sys(periods.next(B));
-            }
-          }
+          period_holding(zone, periods, s, kl, ks, B, P, Pn);
           Bs = B;
           Ps = P;
           Pns = Pn;

@@ -127,15 +127,18 @@ class ZoneTable {
 // period when they resume.
 struct SubDayPeriods {
   static constexpr bool kEachOccurrence = true;
-  double step;  // divides the day from each local midnight; the last may be short
+  double step;  // divides each frame from its start; the last may be short
+  // The clock unit whose start every count of steps restarts from: a local
+  // minute, hour or day (which all divide the day, so no frame spans two).
+  double frame = kDay;
   double floor(double L) const {
-    const double d = std::floor(L / kDay) * kDay;
-    return d + std::floor((L - d) / step) * step;
+    const double f = std::floor(L / frame) * frame;
+    return f + std::floor((L - f) / step) * step;
   }
   double next(double B) const {
-    const double d = std::floor(B / kDay) * kDay;
-    const double r = B - d + step;
-    return r >= kDay ? d + kDay : d + r;
+    const double f = std::floor(B / frame) * frame;
+    const double r = B - f + step;
+    return r >= frame ? f + frame : f + r;
   }
 
   // The latest boundary at or before UTC second t; k is the caller's cursor.
@@ -198,6 +201,38 @@ struct MonthPeriods {
   double floor(double L) const;
   double next(double B) const;
 };
+
+// The period [P, Pn) that holds UTC second s, and its local start B (for
+// periods walked in UTC, B is P itself): the period its local time names,
+// moved to the one whose boundaries, as the zone table resolves them,
+// bracket s. kl and ks are the caller's cursors into the table.
+template <class Periods>
+void period_holding(const ZoneTable& zone, const Periods& periods, double s, int& kl, int& ks,
+                    double& B, double& P, double& Pn) {
+  if constexpr (Periods::kEachOccurrence) {
+    B = periods.floor_sys(zone, s, kl);
+    P = B;
+    Pn = periods.next_sys(zone, B, ks);
+  } else {
+    auto sys = [&](double L) {
+      double out = 0;
+      zone.to_sys(L, ks, out);
+      return out;
+    };
+    B = periods.floor(zone.to_local(s, kl));
+    P = sys(B);
+    while (P > s) {
+      B = periods.floor(B - 1);
+      P = sys(B);
+    }
+    Pn = sys(periods.next(B));
+    while (Pn <= s) {
+      B = periods.next(B);
+      P = Pn;
+      Pn = sys(periods.next(B));
+    }
+  }
+}
 
 [[noreturn]] void stop_period_infinite(R_xlen_t i, double value);
 [[noreturn]] void stop_period_out_of_range(R_xlen_t i, double value);

@@ -19,6 +19,7 @@
 #   tod  times of day (strings)
 #   sched from, to, start, end, days, size, tzone, nonexistent, ambiguous, except
 #   period tzone, unit, step, week_start (after an ss)
+#   round tzone, unit, step, direction, week_start (after an ss)
 routine_kinds <- local({
   pair <- function(op) {
     k <- list(ss = c("ss", "ss"), ss_iv = c("ss", "iv"), iv_ss = c("iv", "ss"), iv = c("iv", "iv"))
@@ -111,7 +112,8 @@ routine_kinds <- local({
       spanset_spanset_locate_nearest_by_cpp = c("ss", "ss", "keys", "str", "dist", "str", "flag"),
       point_spanset_locate_nearest_by_cpp = c("pt", "ss", "keys", "str", "dist", "str", "flag"),
       time_of_day_cpp = c("tod", "str"), span_recurring_cpp = "sched",
-      spanset_by_period_cpp = c("ss", "period")
+      spanset_by_period_cpp = c("ss", "period"),
+      spanset_round_cpp = c("ss", "round")
     ),
     list(
       spanset_pad_cpp = c("ss", "pads"), intvl_pad_cpp = c("iv", "pads"), point_pad_cpp = c("pt", "pads"),
@@ -241,6 +243,7 @@ valid_operand <- function(kind, n) {
                  "Europe/Berlin", "roll-forward", "earliest",
                  rep(list(c(19801, 19805), NULL, 19800.5), length.out = n)),
     period = list("Europe/Berlin", "month", 3, 1L),
+    round = list("Australia/Lord_Howe", "seconds", 900, "nearest", 1L),
     fmt = {
       # one value per span of the "ss" operand above
       spans <- if (n == 3) 1L else n
@@ -555,6 +558,26 @@ malformed_rows <- function(routine, n = 20, thin = FALSE) {
       w <- v; w[[1]] <- "Not/AZone"
       add("unknown zone", k, w, "`tzone` is \"Not/AZone\", which is not a known time zone name.")
     }
+    if (kind == "round") {
+      w <- v; w[[2]] <- "fortnight"
+      add("unit fortnight", k, w, "`unit` must be \"seconds\", \"day\", \"week\" or \"month\".")
+      w <- v; w[[2]] <- NA_character_
+      add("unit NA", k, w, "`unit` must be \"seconds\", \"day\", \"week\" or \"month\".")
+      w <- v; w[[2]] <- "month"; w[[3]] <- 2
+      add("two months", k, w, "`step` must be 1, 3 or 12 months.")
+      for (bad in c(0, 1.5, 86401, NaN)) {
+        w <- v; w[[3]] <- bad
+        add(paste("step", bad), k, w, "`step` must be a whole number of seconds from 1 to 86400.")
+      }
+      w <- v; w[[4]] <- "sideways"
+      add("direction sideways", k, w, "`direction` must be one of \"out\", \"in\" or \"nearest\".")
+      w <- v; w[[2]] <- "week"; w[[5]] <- 0L
+      add("week_start 0", k, w, "`week_start` must be a weekday from 1 to 7.")
+      w <- v; w[[1]] <- "Not/AZone"
+      add("unknown zone", k, w, "`tzone` is \"Not/AZone\", which is not a known time zone name.")
+      w <- v; w[[1]] <- NA_character_
+      add("zone NA", k, w, "`tzone` must be a time zone name, not NA.")
+    }
     if (kind == "rule") {
       for (bad in c(-1, NaN)) {
         add(paste("gap", bad), k, list(bad, 2), sprintf("`gap` is %s, but must be a length of time of at least 0 seconds.", format(bad)))
@@ -752,7 +775,7 @@ edge_calls <- function(routine, n = 6, thin = FALSE) {
 # How many arguments each kind stands for.
 kind_width <- c(ss = 3, ss_s = 2, ss_e = 2, rec = 1, iv = 2, rg = 2, pt = 1, str = 1, flag = 1, by = 1,
                 runs = 2, keys = 3, key = 2, num = 1, fmt = 5, iso = 2, txt = 1, dist = 1, gap = 1,
-                tol = 2, tod = 1, sched = 10, period = 4, rule = 2, pads = 2, limits = 2, count = 1)
+                tol = 2, tod = 1, sched = 10, period = 4, round = 5, rule = 2, pads = 2, limits = 2, count = 1)
 
 # A routine by name. Routines that take a span set as one record also take
 # it, here, as the three parts size, starts and ends, which are then passed

@@ -82,6 +82,10 @@ unary <- list(
   span_filter = list(f = function(x) span_filter(x, min_length = 7200), na = na_el, hole = hole, span = hole,
                      ptype = one[0]),
   span_shift = list(f = function(x) span_shift(x, 60), na = na_el, hole = hole, span = spanset(t0 + 60, t0 + 3660), ptype = one[0]),
+  span_round = list(f = function(x) span_round(x, "2 hours"), na = na_el, hole = hole,
+                    span = spanset(t0 - 3600, t0 + 3600), ptype = one[0]),
+  span_round_in = list(f = function(x) span_round(x, "day", direction = "in"), na = na_el, hole = hole,
+                       span = hole, ptype = one[0]),
   span_start = list(f = span_start, na = t0[NA], hole = t0[NA], span = t0, ptype = t0[0]),
   span_end = list(f = span_end, na = t0[NA], hole = t0[NA], span = t0 + 3600, ptype = t0[0]),
   span_points = list(f = span_points, na = list(t0[NA]), hole = list(t0[0]), span = list(t0), ptype = list()),
@@ -123,7 +127,10 @@ unary_pt <- list(
                           ptype = integer()),
   span_squash_by = list(f = function(x) span_squash_by(x, letters[seq_along(x)]), na = na_el,
                         span = spanset(t0 + 1800, t0 + 1800), ptype = one[0]),
-  as_spanset = list(f = as_spanset, na = na_el, span = spanset(t0 + 1800, t0 + 1800), ptype = one[0])
+  as_spanset = list(f = as_spanset, na = na_el, span = spanset(t0 + 1800, t0 + 1800), ptype = one[0]),
+  span_round = list(f = function(x) span_round(x, "hour"), na = na_el, span = one, ptype = one[0]),
+  span_round_in = list(f = function(x) span_round(x, "hour", direction = "in"), na = na_el, span = hole,
+                       ptype = one[0])
 )
 
 unary_rows <- function(table, kind) {
