@@ -48,6 +48,10 @@ SITE_DEST="$dest" Rscript -e '
 # pkgdown 2.0.7 gives every page but the home page the package logo as
 # <img src="" class="logo"> when there is none: an image that cannot load.
 find "$dest" -name "*.html" -exec sed -i -E "s|<img src=\"\" class=\"logo\" alt=\"\" ?>||" {} +
+# Debian's pkgdown points MathJax at /usr/share/javascript on the machine that
+# builds the site, where a reader has no such file; this is the copy (with the
+# same checksum) that pkgdown itself links to.
+find "$dest" -name "*.html" -exec sed -i "s|file:///usr/share/javascript/mathjax/MathJax.js|https://cdnjs.cloudflare.com/ajax/libs/mathjax/2.7.5/MathJax.js|" {} +
 # The examples run on a device of pkgdown's that also writes every plot to
 # reference/RplotNNN.png, which no page shows: the pages have their own copies.
 rm -f "$dest"/reference/Rplot[0-9]*.png
