@@ -106,8 +106,11 @@ send <- function(method, params = NULL, session = NULL) {
               params = if (is.null(params)) structure(list(), names = character()) else params)
   if (!is.null(session)) msg$sessionId <- session
   json <- jsonlite::toJSON(msg, auto_unbox = TRUE, null = "null", digits = NA)
-  writeBin(c(charToRaw(enc2utf8(as.character(json))), as.raw(0)), to_browser)
-  flush(to_browser)
+  sent <- tryCatch({
+    writeBin(c(charToRaw(enc2utf8(as.character(json))), as.raw(0)), to_browser)
+    flush(to_browser)
+  }, error = function(e) FALSE)
+  if (isFALSE(sent)) browser_failed(sprintf("Chromium stopped reading (at %s).", method))
   next_id
 }
 
@@ -168,19 +171,19 @@ wait_for <- function(method, session, timeout = page_timeout, test = function(pa
 }
 
 close_browser <- function() {
+  shutdown <<- function() NULL
   try(send("Browser.close"), silent = TRUE)
-  for (i in 1:50) if (browser_alive()) Sys.sleep(0.1)
+  for (i in 1:50) if (browser_alive()) Sys.sleep(0.1) else break
   if (browser_alive()) tools::pskill(pid)
   try(close(to_browser), silent = TRUE)
   try(close(from_browser), silent = TRUE)
   unlink(work, recursive = TRUE)
 }
 
+shutdown <- close_browser
 # The first answer shows the browser is up: a Chromium that cannot start
 # (no sandbox rights, a missing library) fails here, with its own message.
-version <- tryCatch(call("Browser.getVersion", timeout = 60)$product, error = function(e) NULL)
-if (is.null(version)) browser_failed("Chromium did not start.")
-shutdown <- close_browser
+version <- call("Browser.getVersion", timeout = 60)$product
 
 target <- call("Target.createTarget", list(url = "about:blank"))$targetId
 session <- call("Target.attachToTarget", list(targetId = target, flatten = TRUE))$sessionId
@@ -238,14 +241,16 @@ probe <- "
 (async () => {
   const images = Array.from(document.images);
   for (const img of images) if (img.loading === 'lazy') img.loading = 'eager';
-  await Promise.all(images.map(img => img.decode().catch(() => null)));
+  // decode() fails for a file that is there but is no image, or is cut short,
+  // even where the header alone gave the image its size.
+  const decoded = await Promise.all(images.map(img => img.decode().then(() => true, () => false)));
   return JSON.stringify({
     title: document.title,
     links: Array.from(document.querySelectorAll('a[href]'), a => a.href),
     anchors: Array.from(document.querySelectorAll('[id], a[name]'), e => e.id || e.getAttribute('name')),
-    images: Array.from(images, img => ({
+    images: images.map((img, i) => ({
       src: img.getAttribute('src'), url: img.currentSrc || img.src,
-      ok: img.complete && img.naturalWidth > 0 && img.naturalHeight > 0 })),
+      ok: decoded[i] && img.complete && img.naturalWidth > 0 && img.naturalHeight > 0 })),
     example_errors: Array.from(document.querySelectorAll('span.r-err'), e => e.textContent.trim()),
     example_warnings: document.querySelectorAll('span.r-wrn').length,
     examples: document.querySelectorAll('#ref-examples ~ div pre, div.sourceCode pre').length
@@ -261,6 +266,24 @@ file_url <- function(path) {
 url_path <- function(url) utils::URLdecode(sub("^file://", "", sub("[?#].*$", "", url)))
 
 site_prefix <- paste0(normalizePath(site), "/")
+# A browser shows the part of a PNG or JPEG that is there, so a file cut
+# short (a plot whose device was not closed, a copy that stopped) passes its
+# checks; such a file lacks the image format's last bytes.
+cut_short <- function(path) {
+  ext <- tolower(tools::file_ext(path))
+  if (!ext %in% c("png", "jpg", "jpeg") || !file.exists(path)) return(FALSE)
+  size <- file.size(path)
+  con <- file(path, "rb")
+  on.exit(close(con))
+  if (size > 12) seek(con, size - 12)
+  tail <- readBin(con, "raw", 12)
+  if (ext == "png") {
+    !identical(tail, as.raw(c(0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82)))
+  } else {
+    !identical(utils::tail(tail, 2), as.raw(c(0xff, 0xd9)))
+  }
+}
+
 pages <- sort(list.files(site, pattern = "\\.html$", recursive = TRUE))
 problems <- character()
 problem <- function(page, ...) problems <<- c(problems, paste0(page, ": ", ...))
@@ -324,8 +347,14 @@ for (page in pages) {
   }
 
   for (err in info$example_errors) problem(page, "an example failed: ", err)
-  for (img in info$images) {
-    if (!isTRUE(img$ok)) problem(page, "image does not load: ", img$src %||% "(no src)")
+  for (i in seq_along(info$images)) {
+    img <- info$images[[i]]
+    if (!isTRUE(img$ok)) {
+      problem(page, "image does not load: ", img$src %||% "(no src)")
+    } else if (grepl("^file:", img$url) && cut_short(url_path(img$url))) {
+      problem(page, "image file is cut short: ", img$src)
+      info$images[[i]]$ok <- FALSE
+    }
   }
   results[[page]] <- info
 
@@ -388,7 +417,8 @@ cat(sprintf("  pages loaded:      %d of %d\n", length(results), length(pages)))
 cat(sprintf("  links:             %d on the pages; %d within the site (distinct per page) checked, %d of them to anchors\n",
             n_links, n_internal, n_fragments))
 cat(sprintf("  links elsewhere:   %d distinct, not followed (offline)\n", length(unique(external))))
-cat(sprintf("  images:            %d, each loaded and decoded\n", n_images))
+n_bad_images <- sum(vapply(results, function(info) sum(!vapply(info$images, function(img) isTRUE(img$ok), logical(1))), integer(1)))
+cat(sprintf("  images:            %d, of which %d did not load or decode\n", n_images, n_bad_images))
 cat(sprintf("  example output:    %d pages with examples; %d warnings shown (allowed)\n",
             sum(vapply(results, function(info) info$examples > 0, logical(1))), n_warned))
 cat(sprintf("  files from CDNs:   %d, not fetched (offline; their scripts stood in for) from %s\n", length(unique(external_failed)),

@@ -22,6 +22,7 @@ case "$dest" in /*) ;; *) dest="$root/$dest" ;; esac
 # lubridate asks the system for the local zone when none is set, and the
 # examples print in it.
 export TZ="${TZ:-UTC}"
+Rscript -e 'if (!requireNamespace("pkgdown", quietly = TRUE)) stop("pkgdown is needed to build the site (Debian: r-cran-pkgdown).", call. = FALSE)'
 SITE_DEST="$dest" Rscript -e '
   dest <- Sys.getenv("SITE_DEST")
   # pkgdown asks CRAN and Bioconductor about the package where it thinks it is
