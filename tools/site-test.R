@@ -139,7 +139,7 @@ receive <- function(timeout) {
 
 # Sends a command and waits for its answer; events that arrive meanwhile are
 # kept in `events`.
-call <- function(method, params = NULL, session = NULL, timeout = page_timeout) {
+cdp <- function(method, params = NULL, session = NULL, timeout = page_timeout) {
   id <- send(method, params, session)
   deadline <- Sys.time() + timeout
   repeat {
@@ -154,9 +154,9 @@ call <- function(method, params = NULL, session = NULL, timeout = page_timeout) 
   }
 }
 
-# Waits for an event of this session for which `test` is true.
-wait_for <- function(method, session, timeout = page_timeout, test = function(params) TRUE) {
-  seen <- function(e) identical(e$method, method) && identical(e$sessionId, session) && test(e$params)
+# Waits for an event of this session.
+wait_for <- function(method, session, timeout = page_timeout) {
+  seen <- function(e) identical(e$method, method) && identical(e$sessionId, session)
   if (any(vapply(events, seen, logical(1)))) return(invisible(TRUE))
   deadline <- Sys.time() + timeout
   repeat {
@@ -183,17 +183,18 @@ close_browser <- function() {
 shutdown <- close_browser
 # The first answer shows the browser is up: a Chromium that cannot start
 # (no sandbox rights, a missing library) fails here, with its own message.
-version <- call("Browser.getVersion", timeout = 60)$product
+version <- cdp("Browser.getVersion", timeout = 60)$product
 
-target <- call("Target.createTarget", list(url = "about:blank"))$targetId
-session <- call("Target.attachToTarget", list(targetId = target, flatten = TRUE))$sessionId
-for (domain in c("Page.enable", "Runtime.enable", "Network.enable")) invisible(call(domain, session = session))
-invisible(call("Emulation.setDeviceMetricsOverride",
+target <- cdp("Target.createTarget", list(url = "about:blank"))$targetId
+session <- cdp("Target.attachToTarget", list(targetId = target, flatten = TRUE))$sessionId
+for (domain in c("Page.enable", "Runtime.enable", "Network.enable")) invisible(cdp(domain, session = session))
+invisible(cdp("Emulation.setDeviceMetricsOverride",
      list(width = 1280, height = 900, deviceScaleFactor = 1, mobile = FALSE), session = session))
 # Stand-ins for what pkgdown's template loads from CDNs (headroom.js,
-# bootstrap-toc, clipboard.js, mark.js, fuse.js, autocomplete.js): names
-# only, defined before any script of the page runs. The jQuery plugins are
-# added as soon as the page's own jQuery (which the site ships) is defined.
+# bootstrap-toc, clipboard.js, mark.js, fuse.js, autocomplete.js), defined
+# before any script of the page runs: each does nothing but what the site's
+# own script relies on. The jQuery plugins are added as soon as the page's
+# own jQuery (which the site ships) is defined.
 stand_ins <- "
 (() => {
   const self = function () { return this; };
@@ -233,7 +234,7 @@ stand_ins <- "
     }
   });
 })();"
-invisible(call("Page.addScriptToEvaluateOnNewDocument", list(source = stand_ins), session = session))
+invisible(cdp("Page.addScriptToEvaluateOnNewDocument", list(source = stand_ins), session = session))
 
 # What the page shows once loaded: its links and anchors, whether each image
 # decoded, and the marks pkgdown leaves in the output of the examples.
@@ -253,7 +254,7 @@ probe <- "
       ok: decoded[i] && img.complete && img.naturalWidth > 0 && img.naturalHeight > 0 })),
     example_errors: Array.from(document.querySelectorAll('span.r-err'), e => e.textContent.trim()),
     example_warnings: document.querySelectorAll('span.r-wrn').length,
-    examples: document.querySelectorAll('#ref-examples ~ div pre, div.sourceCode pre').length
+    examples: document.getElementById('ref-examples') !== null
   });
 })()"
 
@@ -288,12 +289,13 @@ pages <- sort(list.files(site, pattern = "\\.html$", recursive = TRUE))
 problems <- character()
 problem <- function(page, ...) problems <<- c(problems, paste0(page, ": ", ...))
 results <- list()
+taken <- list()
 external_failed <- character()
 
 for (page in pages) {
   events <- list()
   path <- file.path(site, page)
-  nav <- call("Page.navigate", list(url = file_url(path)), session = session)
+  nav <- cdp("Page.navigate", list(url = file_url(path)), session = session)
   if (!is.null(nav$errorText)) {
     problem(page, "did not load (", nav$errorText, ")")
     next
@@ -302,7 +304,7 @@ for (page in pages) {
     problem(page, "did not finish loading within ", page_timeout, " s")
     next
   }
-  got <- call("Runtime.evaluate", list(expression = probe, awaitPromise = TRUE, returnByValue = TRUE),
+  got <- cdp("Runtime.evaluate", list(expression = probe, awaitPromise = TRUE, returnByValue = TRUE),
               session = session)
   if (!is.null(got$exceptionDetails)) {
     problem(page, "could not be inspected: ", got$exceptionDetails$text)
@@ -359,15 +361,15 @@ for (page in pages) {
   results[[page]] <- info
 
   if (page %in% screenshots) {
-    shot <- call("Page.captureScreenshot", list(format = "png"), session = session)$data
+    shot <- cdp("Page.captureScreenshot", list(format = "png"), session = session)$data
     name <- names(screenshots)[match(page, screenshots)]
     out <- file.path(artifacts, paste0(name, ".png"))
     writeBin(jsonlite::base64_dec(shot), out)
-    screenshots[[name]] <- out
+    taken[[name]] <- out
   }
 }
-for (name in names(screenshots)) {
-  if (!file.exists(screenshots[[name]])) problem(screenshots[[name]], "is not a page of the site, so no screenshot of it")
+for (name in setdiff(names(screenshots), names(taken))) {
+  problem(screenshots[[name]], "was not loaded, so there is no screenshot of it")
 }
 
 # ---- links -----------------------------------------------------------------------
@@ -419,11 +421,12 @@ cat(sprintf("  links:             %d on the pages; %d within the site (distinct 
 cat(sprintf("  links elsewhere:   %d distinct, not followed (offline)\n", length(unique(external))))
 n_bad_images <- sum(vapply(results, function(info) sum(!vapply(info$images, function(img) isTRUE(img$ok), logical(1))), integer(1)))
 cat(sprintf("  images:            %d, of which %d did not load or decode\n", n_images, n_bad_images))
-cat(sprintf("  example output:    %d pages with examples; %d warnings shown (allowed)\n",
-            sum(vapply(results, function(info) info$examples > 0, logical(1))), n_warned))
+cat(sprintf("  examples:          run on %d reference pages; %d errors, %d warnings (allowed) shown\n",
+            sum(vapply(results, function(info) isTRUE(info$examples), logical(1))),
+            sum(lengths(lapply(results, function(info) info$example_errors))), n_warned))
 cat(sprintf("  files from CDNs:   %d, not fetched (offline; their scripts stood in for) from %s\n", length(unique(external_failed)),
             paste(unique(sub("^https?://([^/]+).*", "\\1", external_failed)), collapse = ", ")))
-for (name in names(screenshots)) cat(sprintf("  screenshot (%s): %s\n", name, screenshots[[name]]))
+for (name in names(taken)) cat(sprintf("  screenshot of %s: %s\n", screenshots[[name]], taken[[name]]))
 if (length(problems)) {
   cat(sprintf("\n%d problems:\n", length(problems)))
   cat(paste0("  ", problems, "\n"), sep = "")
