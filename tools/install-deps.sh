@@ -4,10 +4,13 @@
 # The PostgreSQL tests want a server (Debian's postgresql) and the RPostgres
 # driver, which CRAN builds against libpq-dev; Debian has no RPostgres, and
 # its DBI is older than RPostgres asks for, so both come from CRAN.
+# pkgdown and chromium build the documentation site and check it in a
+# browser (tools/site.sh, tools/site-test.R); elsewhere they are left to the
+# developer, as they are only needed for the site.
 # (TZ is set for the check below: loading lubridate without one asks
 # timedatectl, which warns on machines without systemd.)
 set -euo pipefail
-debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock r-cran-bit64 r-cran-blob r-cran-hms r-cran-plogr r-cran-withr r-cran-timedate r-bioc-iranges pandoc qpdf postgresql libpq-dev"
+debs="r-cran-rcpp r-cran-tzdb r-cran-rlang r-cran-vctrs r-cran-testthat r-cran-lubridate r-cran-bench r-cran-pillar r-cran-tibble r-cran-dplyr r-cran-timechange r-cran-knitr r-cran-rmarkdown r-cran-ggplot2 r-cran-data.table r-cran-clock r-cran-bit64 r-cran-blob r-cran-hms r-cran-plogr r-cran-withr r-cran-timedate r-bioc-iranges pandoc qpdf postgresql libpq-dev r-cran-pkgdown chromium"
 pkgs="c('Rcpp', 'tzdb', 'rlang', 'vctrs', 'testthat', 'lubridate', 'bench', 'timechange', 'knitr', 'rmarkdown', 'ggplot2', 'data.table', 'clock', 'withr', 'timeDate', 'DBI', 'RPostgres')"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   missing=""
