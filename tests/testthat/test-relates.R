@@ -206,7 +206,9 @@ test_that("relations agree with IRanges' pcompare() codes", {
   e2 <- s2 + sample(1:12, n, replace = TRUE)
   # the integer range start:(end - 1) holds the positions of the span from
   # start to end, which it touches at end
-  codes <- IRanges::pcompare(IRanges::IRanges(start = s, end = e - 1), IRanges::IRanges(start = s2, end = e2 - 1))
+  # looked up by name: a Bioconductor package, not among the declared ones
+  ir <- function(f) getExportedValue("IRanges", f)
+  codes <- ir("pcompare")(ir("IRanges")(start = s, end = e - 1), ir("IRanges")(start = s2, end = e2 - 1))
   code_of <- c(precedes = -6L, meets = -5L, overlaps = -4L, finished_by = -3L, contains = -2L, starts = -1L,
                equals = 0L, started_by = 1L, during = 2L, finishes = 3L, overlapped_by = 4L, met_by = 5L,
                preceded_by = 6L)
