@@ -33,7 +33,13 @@ cases <- list(
   overlaps = list(function() f("spanset_spanset_locate_overlaps_cpp")(rec, rec, "any", "[]", "all", TRUE),
                   function() identical(f("spanset_spanset_count_overlaps_cpp")(
                     list(size = 1L, starts = list(1), ends = list(2)),
-                    list(size = 2L, starts = list(c(0, 2)), ends = list(c(1, 3))), "any", "[]"), 1L))
+                    list(size = 2L, starts = list(c(0, 2)), ends = list(c(1, 3))), "any", "[]"), 1L)),
+  relates = list(function() f("spanset_spanset_locate_relates_cpp")(rec, rec, integer(), integer(), 0L,
+                                                                    "during", "all", TRUE),
+                 function() identical(f("spanset_spanset_count_relates_cpp")(
+                   list(size = 1L, starts = list(1), ends = list(2)),
+                   list(size = 2L, starts = list(c(0, 2)), ends = list(c(1, 3))), integer(), integer(), 0L,
+                   "during"), 1L))
 )
 attempt <- function(big) {
   res <- "unset"
