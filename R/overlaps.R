@@ -18,6 +18,13 @@ join_operand <- function(x, arg, call) {
   list(rec = rec, size = if (is.object(rec)) vctrs::field(rec, "size") else rec[["size"]], tzone = o$tzone)
 }
 
+check_no_match <- function(no_match, call) {
+  if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
+    got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
+    abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
+  }
+}
+
 check_join_args <- function(type, bounds, call) {
   check_choice(type, join_types, "type", call)
   check_choice(bounds, c("[]", "()"), "bounds", call)
@@ -250,10 +257,7 @@ span_locate_overlaps <- function(needles, haystack, type = "any", bounds = "[]",
   call <- environment()
   check_join_args(type, bounds, call)
   tol <- join_tolerances(max_gap, min_overlap, type, call)
-  if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
-    got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
-    abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
-  }
+  check_no_match(no_match, call)
   check_choice(multiple, c("all", "first", "last", "any"), "multiple", call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {

@@ -202,10 +202,7 @@ span_locate_relates <- function(needles, haystack, type, no_match = NA, multiple
                                 needles_by = NULL, haystack_by = NULL) {
   call <- environment()
   check_allen(type, call)
-  if (!(identical(no_match, NA) || identical(no_match, "drop"))) {
-    got <- if (is.character(no_match) && length(no_match) == 1L) paste0('"', no_match, '"') else describe(no_match)
-    abort_arg(sprintf('`no_match` must be NA or "drop", not %s.', got), call)
-  }
+  check_no_match(no_match, call)
   check_choice(multiple, c("all", "first", "last", "any"), "multiple", call)
   a <- join_operand(needles, "needles", call)
   if (missing(haystack)) {
@@ -223,33 +220,28 @@ span_locate_relates <- function(needles, haystack, type, no_match = NA, multiple
 #' @rdname span_locate_relates
 #' @export
 span_count_relates <- function(needles, haystack, type, needles_by = NULL, haystack_by = NULL) {
-  call <- environment()
-  check_allen(type, call)
-  a <- join_operand(needles, "needles", call)
-  if (missing(haystack)) {
-    k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_count_relates_self_cpp(a$rec, k$x, k$n, type), call, "needles"))
-  }
-  b <- join_operand(haystack, "haystack", call)
-  k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(spanset_spanset_count_relates_cpp(a$rec, b$rec, k$x %||% integer(), k$y %||% integer(),
-                                            k$n %||% 0L, type),
-          call, "needles", "haystack")
+  relates_tally(needles, haystack, type, needles_by, haystack_by, spanset_count_relates_self_cpp,
+                spanset_spanset_count_relates_cpp, environment())
 }
 
 #' @rdname span_locate_relates
 #' @export
 span_detect_relates <- function(needles, haystack, type, needles_by = NULL, haystack_by = NULL) {
-  call <- environment()
+  relates_tally(needles, haystack, type, needles_by, haystack_by, spanset_detect_relates_self_cpp,
+                spanset_spanset_detect_relates_cpp, environment())
+}
+
+# Counts and detection share their arguments and differ in the routine only.
+relates_tally <- function(needles, haystack, type, needles_by, haystack_by, self_routine, pair_routine,
+                          call) {
   check_allen(type, call)
   a <- join_operand(needles, "needles", call)
-  if (missing(haystack)) {
+  if (eval(quote(missing(haystack)), call)) {
     k <- self_keys(needles_by, haystack_by, length(a$size), call)
-    return(routine(spanset_detect_relates_self_cpp(a$rec, k$x, k$n, type), call, "needles"))
+    return(routine(self_routine(a$rec, k$x, k$n, type), call, "needles"))
   }
   b <- join_operand(haystack, "haystack", call)
   k <- join_keys(needles_by, haystack_by, length(a$size), length(b$size), call)
-  routine(spanset_spanset_detect_relates_cpp(a$rec, b$rec, k$x %||% integer(), k$y %||% integer(),
-                                             k$n %||% 0L, type),
+  routine(pair_routine(a$rec, b$rec, k$x %||% integer(), k$y %||% integer(), k$n %||% 0L, type),
           call, "needles", "haystack")
 }
