@@ -57,14 +57,16 @@ decltype(auto) with_relation(Relation r, Run&& run) {
   }
 }
 
-// ---- where matches go ----------------------------------------------------------
+// ---- where matches of a sweep go ------------------------------------------------
 //
 // one(i, j) takes a match of needle i and says whether more are wanted;
-// count(i, m) takes m matches at once, where only their number matters. In a
-// self-join only "equals" can pair an element with itself (every other
-// relation is strict somewhere), so sinks drop that pair, and when a listed
-// pair is to appear once they keep (i, j) with i < j.
+// count(i, m) takes m matches at once, where only their number matters. The
+// swept relations are strict on both ends, so an element never matches
+// itself in a self-join, and no pair matches both ways.
 
+// In a self-join only "equals" pairs an element with itself: the ranged
+// joins drop that pair, and when a listed pair is to appear once they keep
+// (i, j) with i < j.
 enum SelfSkip { kKeepAll, kSkipSelf, kSkipMirror };
 
 // How far ahead the loops that visit positions at random prefetch them.
@@ -73,31 +75,20 @@ constexpr std::size_t kAhead = 16;
 struct PairsOut {
   std::vector<int>& needles;
   std::vector<int>& haystack;
-  SelfSkip skip;
   static constexpr bool kCountOnly = false;
 
   bool one(int i, int j) {
-    if (skip != kKeepAll && (j == i || (skip == kSkipMirror && j < i))) return true;
     needles.push_back(i);
     haystack.push_back(j);
     return true;
   }
-  void count(int, std::size_t) {}
 };
 
 struct CountOut {
   int* counts;
-  SelfSkip skip;
   static constexpr bool kCountOnly = true;
 
-  bool one(int i, int j) {
-    if (skip == kKeepAll || j != i) ++counts[i];
-    return true;
-  }
-  // In a self-join of "equals" the element is among its own matches.
-  void count(int i, std::size_t m) {
-    counts[i] += static_cast<int>(m) - (skip == kKeepAll ? 0 : 1);
-  }
+  void count(int i, std::size_t m) { counts[i] += static_cast<int>(m); }
 };
 
 enum Pick { kPickFirst, kPickLast, kPickAny };
@@ -105,11 +96,9 @@ enum Pick { kPickFirst, kPickLast, kPickAny };
 template <Pick P>
 struct BestOut {
   int* best;
-  SelfSkip skip;
   static constexpr bool kCountOnly = false;
 
   bool one(int i, int j) {
-    if (skip != kKeepAll && j == i) return true;
     int& b = best[i];
     if (P == kPickFirst) {
       if (b < 0 || j < b) b = j;
@@ -121,7 +110,6 @@ struct BestOut {
     }
     return true;
   }
-  void count(int, std::size_t) {}
 };
 
 // ---- relations answered by ranges of a sorted haystack ------------------------------
@@ -137,14 +125,34 @@ constexpr bool kSwept = R == kDuring || R == kContainsRel || R == kOverlapsRel |
 
 // The haystack sorted by its end rather than its start.
 template <Relation R>
-constexpr bool kByEnd = R == kFinishes || R == kFinishedBy || R == kMetBy || R == kPrecededBy;
+constexpr bool kByEnd = R == kFinishes || R == kFinishedBy;
 
 // Runs that grow from needle to needle: everything after (before) a moment.
 template <Relation R>
 constexpr bool kNested = R == kPrecedes || R == kPrecededBy;
 
-void sort_by_start(TaggedSpan* a, std::size_t n);
-void sort_by_end(TaggedSpan* a, std::size_t n);
+// Sorts by one double of each record: a scan when already in order, a
+// comparison sort when short, a radix sort otherwise.
+template <class T, class Key>
+void sort_on(T* a, std::size_t n, Key key) {
+  auto less = [&key](const T& p, const T& q) { return key(p) < key(q); };
+  if (std::is_sorted(a, a + n, less)) return;
+  if (n < kRadixMin) {
+    std::sort(a, a + n, less);
+    return;
+  }
+  std::vector<T>& tmp = scratch<T>();
+  radix_sort_by_key(a, n, tmp, key);
+  tmp = std::vector<T>();
+}
+
+void sort_by_start(TaggedSpan* a, std::size_t n) {
+  sort_on(a, n, [](const TaggedSpan& x) { return x.start; });
+}
+
+void sort_by_end(TaggedSpan* a, std::size_t n) {
+  sort_on(a, n, [](const TaggedSpan& x) { return x.end; });
+}
 
 // Sorts spans by (start, end), or by (end, start) with `by_end`: by the first
 // key, then each run of ties by the second, which with time stamps is a
@@ -177,32 +185,6 @@ void sort_pairs(TaggedSpan* a, std::size_t n, bool by_end) {
     lo = hi;
   }
   add_work(n);
-}
-
-void sort_by_end(TaggedSpan* a, std::size_t n) {
-  auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.end < q.end; };
-  if (std::is_sorted(a, a + n, less)) return;
-  if (n < kRadixMin) {
-    std::sort(a, a + n, less);
-    return;
-  }
-  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.end; });
-  tmp = std::vector<TaggedSpan>();
-}
-
-void sort_by_end(std::vector<TaggedSpan>& a) { sort_by_end(a.data(), a.size()); }
-
-void sort_by_start(TaggedSpan* a, std::size_t n) {
-  auto less = [](const TaggedSpan& p, const TaggedSpan& q) { return p.start < q.start; };
-  if (std::is_sorted(a, a + n, less)) return;
-  if (n < kRadixMin) {
-    std::sort(a, a + n, less);
-    return;
-  }
-  std::vector<TaggedSpan>& tmp = scratch<TaggedSpan>();
-  radix_sort_by_key(a, n, tmp, [](const TaggedSpan& x) { return x.start; });
-  tmp = std::vector<TaggedSpan>();
 }
 
 // A bound that only moves forward: the first position whose keys are at
@@ -251,15 +233,7 @@ void walk_group(TaggedSpan* n, std::size_t nn, std::size_t nbase, TaggedSpan* h,
     out.elts[base + k] = h[k].elt;
   }
   // Needles in the order of their queries.
-  if (R == kEqualsRel || R == kStartsRel || R == kStartedBy) {
-    sort_pairs(n, nn, false);
-  } else if (R == kFinishes || R == kFinishedBy) {
-    sort_pairs(n, nn, true);
-  } else if (R == kMeets || R == kPrecedes) {
-    sort_by_end(n, nn);
-  } else {
-    sort_by_start(n, nn);
-  }
+  sort_pairs(n, nn, by_end);
   const double* p1 = k1.data();
   const double* p2 = k2.data();
   Cursor<false, false> key_at{p1, p2, m};
@@ -279,17 +253,12 @@ void walk_group(TaggedSpan* n, std::size_t nn, std::size_t nbase, TaggedSpan* h,
       case kStartedBy: lo = key_at.at(a, 0); hi = pair_at.at(a, b); break;
       case kFinishes: lo = key_at.at(b, 0); hi = pair_at.at(b, a); break;
       case kFinishedBy: lo = pair_above.at(b, a); hi = key_above.at(b, 0); break;
-      // Instants were left out of both sides: they meet nothing.
-      case kMeets: lo = key_at.at(b, 0); hi = key_above.at(b, 0); break;
-      case kMetBy: lo = key_at.at(a, 0); hi = key_above.at(a, 0); break;
-      case kPrecedes: lo = key_above.at(b, 0); hi = m; break;
-      case kPrecededBy: lo = 0; hi = key_at.at(a, 0); break;
       default: break;
     }
     const int i = n[k].elt;
     out.order[nbase + k] = i;
     out.lo[static_cast<std::size_t>(i)] = static_cast<int>(base + lo);
-    out.hi[static_cast<std::size_t>(i)] = static_cast<int>(base + (hi > lo ? hi : lo));
+    out.hi[static_cast<std::size_t>(i)] = static_cast<int>(base + hi);
   }
   add_work(3 * (nn + m));
 }
@@ -379,17 +348,17 @@ class RankSet {
 template <class Sink, class Set>
 void emit_members(Sink& sink, int i, const Set& set, const int* elt, std::size_t lo, std::size_t hi) {
   if (lo >= hi) return;
-  if (Sink::kCountOnly) {
+  if constexpr (Sink::kCountOnly) {
     const int m = set.below(hi) - set.below(lo);
     if (m > 0) sink.count(i, static_cast<std::size_t>(m));
-    return;
+  } else {
+    std::size_t steps = 0;
+    for (std::size_t r = set.next(lo); r < hi; r = set.next(r + 1)) {
+      ++steps;
+      if (!sink.one(i, elt[r])) break;
+    }
+    add_work(steps);
   }
-  std::size_t steps = 0;
-  for (std::size_t r = set.next(lo); r < hi; r = set.next(r + 1)) {
-    ++steps;
-    if (!sink.one(i, elt[r])) break;
-  }
-  add_work(steps);
 }
 
 // The relations with a strict inequality on both ends, each one sweep over
@@ -401,14 +370,14 @@ void emit_members(Sink& sink, int i, const Set& set, const int* elt, std::size_t
 //   overlaps       a < c < b < d: enter at c < b, leave at d <= b; by start above a
 //   overlapped_by  c < a < d < b: enter at c < a, leave at d <= a; by end below b
 template <Relation R, class Sink>
-void swept_run(std::vector<TaggedSpan>& nv, std::vector<TaggedSpan>& h, Sink& sink) {
-  const std::size_t m = h.size(), nn = nv.size();
+void swept_run(TaggedSpan* nv, std::size_t nn, TaggedSpan* h, std::size_t m, Sink& sink) {
+  if (nn == 0 || m == 0) return;
   if (R == kOverlapsRel) {
-    sort_by_end(nv);
+    sort_by_end(nv, nn);
   } else {
-    sort_tagged(nv);
+    sort_by_start(nv, nn);
   }
-  sort_tagged(h);
+  sort_by_start(h, m);
   // hd: the haystack by end, as positions in hc; dr: each hc position's rank by end.
   std::vector<int>& hd = scratch<int>();
   std::vector<double>& dend = scratch<double>();
@@ -420,7 +389,7 @@ void swept_run(std::vector<TaggedSpan>& nv, std::vector<TaggedSpan>& h, Sink& si
     std::vector<TaggedSpan>& byd = scratch<TaggedSpan>();
     byd.resize(m);
     for (std::size_t k = 0; k < m; ++k) byd[k] = TaggedSpan(h[k].start, h[k].end, static_cast<int>(k));
-    sort_by_end(byd);
+    sort_by_end(byd.data(), m);
     hd.resize(m);
     dend.resize(m);
     dr.resize(m);
@@ -487,12 +456,6 @@ void swept_run(std::vector<TaggedSpan>& nv, std::vector<TaggedSpan>& h, Sink& si
   add_work(2 * m);
 }
 
-template <Relation R, class Sink>
-void run_group(std::vector<TaggedSpan>& n, std::vector<TaggedSpan>& h, Sink& sink) {
-  if (n.empty() || h.empty()) return;
-  swept_run<R>(n, h, sink);
-}
-
 // ---- the join -------------------------------------------------------------------
 
 struct JoinInput {
@@ -502,39 +465,56 @@ struct JoinInput {
   bool self;
 };
 
-// Runs the relation over every key group (or the whole vectors), handing the
-// sink needle and haystack positions of the whole vectors.
-template <Relation R, class Sink>
-void find_related(const JoinInput& in, Sink& sink) {
-  std::vector<TaggedSpan>& xs = scratch<TaggedSpan>();
-  std::vector<TaggedSpan>& ys = scratch<TaggedSpan>();
-  bool multi = false;
-  gather_spans(in.x, true, false, xs, multi);
-  if (in.self) {
+// Both sides gathered by `gather(view, needles, out)` (in a self-join once,
+// when both sides read the same), grouped by key when the join is, and
+// handed to walk(n, nn, n_at, h, m, h_at) group by group, for every group
+// with needles; `needle_off` and `hay_off` get where each group begins, and
+// `sized(needles, haystack)` hears how many records each side has first.
+template <class T, class Gather, class Sized, class Walk>
+void each_group(const JoinInput& in, bool same_sides, std::vector<std::size_t>& needle_off,
+                std::vector<std::size_t>& hay_off, Gather&& gather, Sized&& sized, Walk&& walk) {
+  std::vector<T>& xs = scratch<T>();
+  std::vector<T>& ys = scratch<T>();
+  gather(in.x, true, xs);
+  if (in.self && same_sides) {
     ys = xs;
   } else {
-    gather_spans(in.y, true, false, ys, multi);
+    gather(in.y, false, ys);
   }
-  if (!in.keys.grouped) {
-    run_group<R>(xs, ys, sink);
-    return;
+  sized(xs.size(), ys.size());
+  if (in.keys.grouped) {
+    // Stable: each group keeps element order.
+    order_by_group(xs, in.keys.x, in.keys.count, needle_off);
+    order_by_group(ys, in.self ? in.keys.x : in.keys.y, in.keys.count, hay_off);
+  } else {
+    needle_off.assign({0, xs.size()});
+    hay_off.assign({0, ys.size()});
   }
-  // Hulls in element order are grouped stably; each group is then a run of
-  // its own.
-  const int groups = in.keys.count;
-  std::vector<std::size_t>& xo = scratch<std::size_t>();
-  std::vector<std::size_t>& yo = scratch<std::size_t>();
-  order_by_group(xs, in.keys.x, groups, xo);
-  order_by_group(ys, in.self ? in.keys.x : in.keys.y, groups, yo);
-  std::vector<TaggedSpan>& gn = scratch<TaggedSpan>();
-  std::vector<TaggedSpan>& gh = scratch<TaggedSpan>();
-  for (int g = 0; g < groups; ++g) {
-    if (xo[g + 1] == xo[g] || yo[g + 1] == yo[g]) continue;
-    gn.assign(xs.begin() + static_cast<std::ptrdiff_t>(xo[g]), xs.begin() + static_cast<std::ptrdiff_t>(xo[g + 1]));
-    gh.assign(ys.begin() + static_cast<std::ptrdiff_t>(yo[g]), ys.begin() + static_cast<std::ptrdiff_t>(yo[g + 1]));
-    run_group<R>(gn, gh, sink);
-    add_work(gn.size() + gh.size() + 1);
+  const std::size_t groups = needle_off.size() - 1;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::size_t nb = needle_off[g], nn = needle_off[g + 1] - nb;
+    const std::size_t hb = hay_off[g], m = hay_off[g + 1] - hb;
+    if (nn > 0) walk(xs.data() + nb, nn, nb, ys.data() + hb, m, hb);
   }
+  add_work(groups);
+  xs = std::vector<T>();
+  ys = std::vector<T>();
+}
+
+void gather_hulls(const SpansetVectorView& view, bool, std::vector<TaggedSpan>& out) {
+  bool multi = false;
+  gather_spans(view, true, false, out, multi);
+}
+
+// Runs a swept relation over every key group (or the whole vectors), handing
+// the sink needle and haystack positions of the whole vectors.
+template <Relation R, class Sink>
+void find_related(const JoinInput& in, Sink& sink) {
+  each_group<TaggedSpan>(
+      in, true, scratch<std::size_t>(), scratch<std::size_t>(), gather_hulls, [](std::size_t, std::size_t) {},
+      [&](TaggedSpan* n, std::size_t nn, std::size_t, TaggedSpan* h, std::size_t m, std::size_t) {
+        swept_run<R>(n, nn, h, m, sink);
+      });
 }
 
 SelfSkip self_skip(const JoinInput& in, Relation r, bool listed) {
@@ -545,7 +525,7 @@ SelfSkip self_skip(const JoinInput& in, Relation r, bool listed) {
 template <Relation R>
 SEXP locate_all(const JoinInput& in, bool keep) {
   const R_xlen_t n = in.x.length();
-  PairsOut sink{scratch<int>(), scratch<int>(), self_skip(in, R, true)};
+  PairsOut sink{scratch<int>(), scratch<int>()};
   find_related<R>(in, sink);
   std::vector<int>& hay = scratch<int>();
   std::vector<int>& counts = scratch<int>();
@@ -560,7 +540,7 @@ SEXP locate_one(const JoinInput& in, bool keep) {
   const R_xlen_t n = in.x.length();
   std::vector<int>& best = scratch<int>();
   best.assign(static_cast<std::size_t>(n), -1);
-  BestOut<P> sink{best.data(), self_skip(in, R, false)};
+  BestOut<P> sink{best.data()};
   find_related<R>(in, sink);
   return best_pairs_frame(best, n, keep);
 }
@@ -613,15 +593,7 @@ void gather_keys(const SpansetVectorView& view, bool needles, std::vector<KeyedE
 }
 
 void sort_keys(KeyedElt* a, std::size_t n) {
-  auto less = [](const KeyedElt& p, const KeyedElt& q) { return p.key < q.key; };
-  if (std::is_sorted(a, a + n, less)) return;
-  if (n < kRadixMin) {
-    std::sort(a, a + n, less);
-    return;
-  }
-  std::vector<KeyedElt>& tmp = scratch<KeyedElt>();
-  radix_sort_by_key(a, n, tmp, [](const KeyedElt& x) { return x.key; });
-  tmp = std::vector<KeyedElt>();
+  sort_on(a, n, [](const KeyedElt& x) -> double { return x.key; });
 }
 
 template <Relation R>
@@ -666,67 +638,33 @@ void walk_keys(KeyedElt* n, std::size_t nn, std::size_t nbase, KeyedElt* h, std:
 
 // ---- ranged joins ---------------------------------------------------------------
 
-// Both sides gathered, grouped by key when the join is, and walked group by
-// group.
-template <Relation R, class T, class Gather, class Walk>
-void ranged_groups(const JoinInput& in, Runs& out, Gather&& gather, Walk&& walk) {
-  std::vector<T>& xs = scratch<T>();
-  std::vector<T>& ys = scratch<T>();
-  gather(in.x, true, xs);
-  if (in.self && !kOneKey<R>) {
-    ys = xs;
-  } else {
-    gather(in.y, false, ys);
-  }
-  const std::size_t n = static_cast<std::size_t>(in.x.length());
-  out.lo.assign(n, 0);
-  out.hi.assign(n, 0);
-  out.elts.resize(ys.size());
-  out.order.resize(xs.size());
-  if (in.keys.grouped) {
-    order_by_group(xs, in.keys.x, in.keys.count, out.needle_off);
-    order_by_group(ys, in.self ? in.keys.x : in.keys.y, in.keys.count, out.hay_off);
-  } else {
-    out.needle_off.assign({0, xs.size()});
-    out.hay_off.assign({0, ys.size()});
-  }
-  const std::size_t groups = out.needle_off.size() - 1;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const std::size_t nb = out.needle_off[g], nn = out.needle_off[g + 1] - nb;
-    const std::size_t hb = out.hay_off[g], m = out.hay_off[g + 1] - hb;
-    if (nn == 0) continue;
-    if (m == 0) {
-      for (std::size_t k = 0; k < nn; ++k) out.order[nb + k] = xs[nb + k].elt;
-      continue;
-    }
-    walk(xs.data() + nb, nn, nb, ys.data() + hb, m, hb);
-  }
-  xs = std::vector<T>();
-  ys = std::vector<T>();
-}
-
 template <Relation R>
 Runs ranged_runs(const JoinInput& in) {
   Runs out{scratch<int>(), scratch<int>(), scratch<std::size_t>(), scratch<std::size_t>(),
            scratch<int>(), scratch<int>()};
-  if (kOneKey<R>) {
-    ranged_groups<R, KeyedElt>(
-        in, out,
+  const std::size_t n = static_cast<std::size_t>(in.x.length());
+  out.lo.assign(n, 0);
+  out.hi.assign(n, 0);
+  auto sized = [&](std::size_t needles, std::size_t haystack) {
+    out.order.resize(needles);
+    out.elts.resize(haystack);
+  };
+  if constexpr (kOneKey<R>) {
+    // A one-key self-join reads the other end of the other side.
+    each_group<KeyedElt>(
+        in, false, out.needle_off, out.hay_off,
         [](const SpansetVectorView& v, bool needles, std::vector<KeyedElt>& to) { gather_keys<R>(v, needles, to); },
-        [&](KeyedElt* n, std::size_t nn, std::size_t nb, KeyedElt* h, std::size_t m, std::size_t hb) {
-          walk_keys<R>(n, nn, nb, h, m, hb, out);
+        sized,
+        [&](KeyedElt* nv, std::size_t nn, std::size_t nb, KeyedElt* h, std::size_t m, std::size_t hb) {
+          walk_keys<R>(nv, nn, nb, h, m, hb, out);
         });
   } else {
     std::vector<double>& k1 = scratch<double>();
     std::vector<double>& k2 = scratch<double>();
-    ranged_groups<R, TaggedSpan>(
-        in, out,
-        [](const SpansetVectorView& v, bool, std::vector<TaggedSpan>& to) {
-          bool multi = false;
-          gather_spans(v, true, false, to, multi);
-        },
-        [&](TaggedSpan* n, std::size_t nn, std::size_t nb, TaggedSpan* h, std::size_t m, std::size_t hb) {
-          walk_group<R>(n, nn, nb, h, m, hb, out, k1, k2);
+    each_group<TaggedSpan>(
+        in, true, out.needle_off, out.hay_off, gather_hulls, sized,
+        [&](TaggedSpan* nv, std::size_t nn, std::size_t nb, TaggedSpan* h, std::size_t m, std::size_t hb) {
+          walk_group<R>(nv, nn, nb, h, m, hb, out, k1, k2);
         });
   }
   return out;
@@ -738,7 +676,6 @@ inline bool kept(SelfSkip skip, int i, int j) {
   return skip == kKeepAll || (j != i && (skip == kSkipSelf || j > i));
 }
 
-template <Relation R>
 int run_count(const Runs& r, SelfSkip skip, int i) {
   const int lo = r.lo[static_cast<std::size_t>(i)], hi = r.hi[static_cast<std::size_t>(i)];
   if (skip == kKeepAll) return hi - lo;
@@ -759,7 +696,7 @@ SEXP ranged_count(const JoinInput& in, bool detect) {
       res[i] = detect ? NA_LOGICAL : NA_INTEGER;
       continue;
     }
-    const int c = run_count<R>(r, skip, static_cast<int>(i));
+    const int c = run_count(r, skip, static_cast<int>(i));
     res[i] = detect ? static_cast<int>(c > 0) : c;
   }
   add_work(static_cast<std::size_t>(n));
@@ -847,7 +784,7 @@ SEXP ranged_locate_all(const JoinInput& in, bool keep) {
   count.resize(static_cast<std::size_t>(n));
   long long rows = 0;
   for (R_xlen_t i = 0; i < n; ++i) {
-    const int c = run_count<R>(r, skip, static_cast<int>(i));
+    const int c = run_count(r, skip, static_cast<int>(i));
     count[i] = c;
     slot[i] = static_cast<std::size_t>(rows);
     rows += c > 0 ? c : (keep ? 1 : 0);
@@ -931,64 +868,57 @@ SEXP locate_related(const JoinInput& in, const StringArg& type, const StringArg&
   const Pick pick = parse_pick(multiple, all);
   return with_relation(r, [&](auto rel) -> SEXP {
     constexpr Relation R = decltype(rel)::value;
-    if (!kSwept<R>) {
+    if constexpr (!kSwept<R>) {
       if (all) return ranged_locate_all<R>(in, keep);
       switch (pick) {
         case kPickFirst: return ranged_locate_one<R, kPickFirst>(in, keep);
         case kPickLast: return ranged_locate_one<R, kPickLast>(in, keep);
         default: return ranged_locate_one<R, kPickAny>(in, keep);
       }
-    }
-    if (all) return locate_all<R>(in, keep);
-    switch (pick) {
-      case kPickFirst: return locate_one<R, kPickFirst>(in, keep);
-      case kPickLast: return locate_one<R, kPickLast>(in, keep);
-      default: return locate_one<R, kPickAny>(in, keep);
+    } else {
+      if (all) return locate_all<R>(in, keep);
+      switch (pick) {
+        case kPickFirst: return locate_one<R, kPickFirst>(in, keep);
+        case kPickLast: return locate_one<R, kPickLast>(in, keep);
+        default: return locate_one<R, kPickAny>(in, keep);
+      }
     }
   });
 }
 
-SEXP count_related(const JoinInput& in, const StringArg& type) {
-  const Relation r = join_relation(type);
-  if (r != kDuring && r != kContainsRel && r != kOverlapsRel && r != kOverlappedBy) {
-    return with_relation(r, [&](auto rel) { return ranged_count<decltype(rel)::value>(in, false); });
-  }
+// Counts, or whether there is any, per needle; NA for an NA needle.
+template <Relation R>
+SEXP swept_tally(const JoinInput& in, bool detect) {
   const R_xlen_t n = in.x.length();
-  SEXP out = protect(Rf_allocVector(INTSXP, n));
-  int* res = INTEGER(out);
-  std::fill(res, res + n, 0);
-  CountOut sink{res, self_skip(in, r, false)};
-  with_relation(r, [&](auto rel) {
-    find_related<decltype(rel)::value>(in, sink);
-    return 0;
-  });
+  SEXP out = protect(Rf_allocVector(detect ? LGLSXP : INTSXP, n));
+  int* res = detect ? LOGICAL(out) : INTEGER(out);
+  if (detect) {
+    std::vector<int>& best = scratch<int>();
+    best.assign(static_cast<std::size_t>(n), -1);
+    BestOut<kPickAny> sink{best.data()};
+    find_related<R>(in, sink);
+    for (R_xlen_t i = 0; i < n; ++i) res[i] = best[i] >= 0;
+  } else {
+    std::fill(res, res + n, 0);
+    CountOut sink{res};
+    find_related<R>(in, sink);
+  }
   for (R_xlen_t i = 0; i < n; ++i) {
-    if (in.x.size(i) == NA_INTEGER) res[i] = NA_INTEGER;
+    if (in.x.size(i) == NA_INTEGER) res[i] = detect ? NA_LOGICAL : NA_INTEGER;
   }
   add_work(static_cast<std::size_t>(n));
   return out;
 }
 
-SEXP detect_related(const JoinInput& in, const StringArg& type) {
-  const Relation r = join_relation(type);
-  if (r != kDuring && r != kContainsRel && r != kOverlapsRel && r != kOverlappedBy) {
-    return with_relation(r, [&](auto rel) { return ranged_count<decltype(rel)::value>(in, true); });
-  }
-  const R_xlen_t n = in.x.length();
-  std::vector<int>& best = scratch<int>();
-  best.assign(static_cast<std::size_t>(n), -1);
-  BestOut<kPickAny> sink{best.data(), self_skip(in, r, false)};
-  with_relation(r, [&](auto rel) {
-    find_related<decltype(rel)::value>(in, sink);
-    return 0;
+SEXP tally_related(const JoinInput& in, const StringArg& type, bool detect) {
+  return with_relation(join_relation(type), [&](auto rel) -> SEXP {
+    constexpr Relation R = decltype(rel)::value;
+    if constexpr (kSwept<R>) {
+      return swept_tally<R>(in, detect);
+    } else {
+      return ranged_count<R>(in, detect);
+    }
   });
-  SEXP out = protect(Rf_allocVector(LGLSXP, n));
-  int* res = LOGICAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    res[i] = in.x.size(i) == NA_INTEGER ? NA_LOGICAL : static_cast<int>(best[i] >= 0);
-  }
-  add_work(static_cast<std::size_t>(n));
-  return out;
 }
 
 // No ids on either side: the whole vectors.
@@ -1047,7 +977,7 @@ Rcpp::IntegerVector spanset_spanset_count_relates_cpp(chronoset::SpansetArg x_re
     const SpansetVectorView x(x_rec, kSpansetX);
     const SpansetVectorView y(y_rec, kSpansetY);
     const JoinInput in{x, y, join_keys(x, y, x_group, y_group, n_groups), false};
-    return count_related(in, type);
+    return tally_related(in, type, false);
   }));
 }
 
@@ -1059,7 +989,7 @@ Rcpp::LogicalVector spanset_spanset_detect_relates_cpp(chronoset::SpansetArg x_r
     const SpansetVectorView x(x_rec, kSpansetX);
     const SpansetVectorView y(y_rec, kSpansetY);
     const JoinInput in{x, y, join_keys(x, y, x_group, y_group, n_groups), false};
-    return detect_related(in, type);
+    return tally_related(in, type, true);
   }));
 }
 
@@ -1082,7 +1012,7 @@ Rcpp::IntegerVector spanset_count_relates_self_cpp(chronoset::SpansetArg x_rec, 
   return Rcpp::IntegerVector(guarded_compact([&]() -> SEXP {
     const SpansetVectorView x(x_rec);
     const JoinInput in{x, x, self_keys(x.length(), x.names.size, group, n_groups), true};
-    return count_related(in, type);
+    return tally_related(in, type, false);
   }));
 }
 
@@ -1092,6 +1022,6 @@ Rcpp::LogicalVector spanset_detect_relates_self_cpp(chronoset::SpansetArg x_rec,
   return Rcpp::LogicalVector(guarded_compact([&]() -> SEXP {
     const SpansetVectorView x(x_rec);
     const JoinInput in{x, x, self_keys(x.length(), x.names.size, group, n_groups), true};
-    return detect_related(in, type);
+    return tally_related(in, type, true);
   }));
 }
