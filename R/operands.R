@@ -329,18 +329,20 @@ operand <- function(x, arg, kinds, call) {
   abort_arg(sprintf("`%s` must be %s, not %s.%s", arg, wanted, describe(x), hint), call)
 }
 
-pair_operands <- function(x, y, x_kinds, y_kinds, call, x_arg = "x", y_arg = "y") {
-  ox <- operand(x, x_arg, x_kinds, call)
-  oy <- operand(y, y_arg, y_kinds, call)
-  # vctrs' rule: equal sizes, or one of them 1. The routine recycles a size-1
-  # operand itself, so nothing is copied here. The refusal is vctrs' own
-  # condition, raised without the cost of its backtrace.
-  nx <- vctrs::vec_size(x)
-  ny <- vctrs::vec_size(y)
+# vctrs' rule: equal sizes, or one of them 1. The routine recycles a size-1
+# operand itself, so nothing is copied here. The refusal is vctrs' own
+# condition, raised without the cost of its backtrace.
+check_recyclable <- function(nx, ny, call, x_arg = "x", y_arg = "y") {
   if (nx != ny && nx != 1L && ny != 1L) {
     abort_arg(sprintf("Can't recycle `%s` (size %d) to match `%s` (size %d).", x_arg, nx, y_arg, ny), call,
               class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
   }
+}
+
+pair_operands <- function(x, y, x_kinds, y_kinds, call, x_arg = "x", y_arg = "y") {
+  ox <- operand(x, x_arg, x_kinds, call)
+  oy <- operand(y, y_arg, y_kinds, call)
+  check_recyclable(vctrs::vec_size(x), vctrs::vec_size(y), call, x_arg, y_arg)
   list(
     pairing = paste(ox$kind, oy$kind, sep = "_"),
     x = ox$args,

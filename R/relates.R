@@ -11,12 +11,7 @@ allen_types <- c(
 relates_operands <- function(x, y, call) {
   a <- join_operand(x, "x", call)
   b <- join_operand(y, "y", call)
-  nx <- length(a$size)
-  ny <- length(b$size)
-  if (nx != ny && nx != 1L && ny != 1L) {
-    abort_arg(sprintf("Can't recycle `x` (size %d) to match `y` (size %d).", nx, ny), call,
-              class = c("vctrs_error_incompatible_size", "vctrs_error_incompatible", "vctrs_error"))
-  }
+  check_recyclable(length(a$size), length(b$size), call)
   list(x = a$rec, y = b$rec)
 }
 
