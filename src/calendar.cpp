@@ -98,6 +98,26 @@ void stop_period_out_of_range(R_xlen_t i, double value) {
        static_cast<long long>(i) + 1, value);
 }
 
+// The finite times of x from first to last, found in one pass; (0, 0) when
+// there are none. An element's first finite time is its first start or,
+// where that is -Inf, the end of its first span; likewise at the other end.
+void finite_range(const SpansetVectorView& x, double& lo, double& hi) {
+  lo = R_PosInf;
+  hi = R_NegInf;
+  for (R_xlen_t i = 0; i < x.length(); ++i) {
+    const SetView e = x.element(i);
+    add_work(1);
+    if (e.is_na || e.size == 0) continue;
+    const double a = std::isfinite(e.starts[0]) ? e.starts[0] : e.ends[0];
+    const double b = std::isfinite(e.ends[e.size - 1]) ? e.ends[e.size - 1] : e.starts[e.size - 1];
+    if (std::isfinite(a) && a < lo) lo = a;
+    if (std::isfinite(b) && b > hi) hi = b;
+  }
+  if (lo > hi) lo = hi = 0;
+  lo = std::max(lo, kFirstDay * kDay);
+  hi = std::min(hi, (kLastDay + 1) * kDay);
+}
+
 namespace {
 
 // ---- times of day ----------------------------------------------------------------
@@ -646,24 +666,6 @@ struct RowStage {
     open_pieces = 0;
   }
 };
-
-// The finite spans of x from first to last, found in one pass; (0, 0) when
-// there are none.
-void finite_range(const SpansetVectorView& x, double& lo, double& hi) {
-  lo = R_PosInf;
-  hi = R_NegInf;
-  for (R_xlen_t i = 0; i < x.length(); ++i) {
-    const SetView el = x.element(i);
-    add_work(1);
-    if (el.is_na || el.size == 0) continue;
-    const double a = el.starts[0], b = el.ends[el.size - 1];
-    if (std::isfinite(a) && a < lo) lo = a;
-    if (std::isfinite(b) && b > hi) hi = b;
-  }
-  if (lo > hi) lo = hi = 0;
-  lo = std::max(lo, kFirstDay * kDay);
-  hi = std::min(hi, (kLastDay + 1) * kDay);
-}
 
 // From this length on, the pass that finds x's range is skipped at first: a
 // table for the years 1900 to 2100 costs under a millisecond and serves

@@ -237,6 +237,12 @@ void period_holding(const ZoneTable& zone, const Periods& periods, double s, int
 [[noreturn]] void stop_period_infinite(R_xlen_t i, double value);
 [[noreturn]] void stop_period_out_of_range(R_xlen_t i, double value);
 
+class SpansetVectorView;
+
+// The finite times of x's elements from first to last, within the years the
+// calendar covers; (0, 0) when there are none. Zone tables are built for it.
+void finite_range(const SpansetVectorView& x, double& lo, double& hi);
+
 }  // namespace chronoset
 
 #endif

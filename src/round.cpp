@@ -6,26 +6,6 @@ namespace chronoset {
 
 namespace {
 
-// The finite times of x from first to last, (0, 0) when there are none. An
-// element's first finite time is its first start or, where that is -Inf,
-// the end of its first span; likewise at the other end.
-void finite_times(const SpansetVectorView& x, double& lo, double& hi) {
-  lo = R_PosInf;
-  hi = R_NegInf;
-  for (R_xlen_t i = 0; i < x.length(); ++i) {
-    const SetView e = x.element(i);
-    add_work(1);
-    if (e.is_na || e.size == 0) continue;
-    const double a = std::isfinite(e.starts[0]) ? e.starts[0] : e.ends[0];
-    const double b = std::isfinite(e.ends[e.size - 1]) ? e.ends[e.size - 1] : e.starts[e.size - 1];
-    if (std::isfinite(a)) lo = std::min(lo, a);
-    if (std::isfinite(b)) hi = std::max(hi, b);
-  }
-  if (lo > hi) lo = hi = 0;
-  lo = std::max(lo, kFirstDay * kDay);
-  hi = std::min(hi, (kLastDay + 1) * kDay);
-}
-
 template <class Periods>
 SEXP round_in_direction(const SpansetVectorView& x, const ZoneTable& zone, const Periods& periods,
                         const StringArg& direction) {
@@ -66,7 +46,7 @@ Rcpp::List spanset_round_cpp(chronoset::SpansetArg x_rec, chronoset::StringArg t
     // A boundary lies at most a year from the time it rounds, so the table
     // covers the data and a margin either side.
     double lo = 0, hi = 0;
-    finite_times(x, lo, hi);
+    finite_range(x, lo, hi);
     const double margin = 400 * kDay;
     const ZoneTable zone(zone_name, "tzone", lo - margin, hi + margin, Nonexistent::roll_forward,
                          Ambiguous::earliest);
